@@ -424,7 +424,7 @@ int tableAppend(TableHandle* t) {
     if (ctx->tranLog) rc = ctx->tranLog->AppendDone(t, rc);
     // A transaction keeps every lock until it ends: a rollback must find the
     // appended record still the last one.
-    if (ctx->tranState == 120) tookAppend = lockedRecord = false;
+    if (ctx->tranState == kTranActive) tookAppend = lockedRecord = false;
     if (rc < 0 && lockedRecord) {
         int savedAuto = ctx->unlockAuto;
         ctx->unlockAuto = 1;

@@ -165,8 +165,12 @@ const char* engineLocationName(int location, int* shownNumber) {
 }
 
 bool engineErrorIsFatal(int code) {
-    return code == -910 || code == -920 || code == -930 || code == -935 || code == -950 ||
-           code == -970;
+    switch (code) {
+    case e4info: case e4memory: case e4parm: case e4parmNull: case e4result: case e4struct:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string engineErrorBoxText(int code, int location, const char* d1, const char* d2,
