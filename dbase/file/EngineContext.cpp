@@ -5,11 +5,13 @@
 #include "platform/MessageService.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -165,12 +167,7 @@ const char* engineLocationName(int location, int* shownNumber) {
 }
 
 bool engineErrorIsFatal(int code) {
-    switch (code) {
-    case e4info: case e4memory: case e4parm: case e4parmNull: case e4result: case e4struct:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(kFatalErrors), std::end(kFatalErrors), code) != std::end(kFatalErrors);
 }
 
 std::string engineErrorBoxText(int code, int location, const char* d1, const char* d2,

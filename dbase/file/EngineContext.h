@@ -88,6 +88,8 @@ enum : int {
     e4codeBase = -1410,
     e4name = -1420,
 };
+// The codes that end the program after their message (engineErrorIsFatal).
+inline constexpr int kFatalErrors[] = {e4info, e4memory, e4parm, e4parmNull, e4result, e4struct};
 
 // Where an error happened: block 9 are operations, block 6 wrapper methods.
 enum : int {
