@@ -5,7 +5,9 @@ set(vx_files install_manifest.txt install_folders.txt)
 list(TRANSFORM vx_files PREPEND lib/velmora/)
 set(vx_made "")
 foreach(vx_file ${CMAKE_INSTALL_MANIFEST_FILES})
-  file(RELATIVE_PATH vx_rel "${VX_ROOT}" "${vx_file}")
+  # The list names the files without DESTDIR.
+  get_filename_component(vx_file "${vx_file}" ABSOLUTE)
+  file(RELATIVE_PATH vx_rel "${VX_PREFIX}" "${vx_file}")
   list(APPEND vx_files "${vx_rel}")
   # A file's folder is the install's when it or one above it was not there before.
   get_filename_component(vx_dir "${vx_rel}" DIRECTORY)
