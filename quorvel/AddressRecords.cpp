@@ -14,7 +14,7 @@ using namespace vx;
 
 namespace {
 
-// Control ids of the forms.
+// Control ids of the second form's own fields.
 enum : int { IDC_MATCH = 1061, IDC_HANDY = 1063, IDC_EMAIL = 1059, IDC_URL = 1060, IDC_DUMMY = 1062 };
 
 // E-mail and web address have no length of their own: their column's width holds.
@@ -55,8 +55,8 @@ int WriteColumns(CAdressTab& table, const AddressTexts& texts, bool secondForm) 
         }
         if (rc < 0) return rc;
     }
-    const std::string name1 = texts.size() > AddressBookColumnIndex("NAME1") ? texts[AddressBookColumnIndex("NAME1")] : "";
-    const std::string code = SoundexCode(name1);
+    const size_t name1 = AddressBookColumnIndex("NAME1");
+    const std::string code = SoundexCode(name1 < texts.size() ? texts[name1] : std::string());
     return table.name1Soun.assign(code.data(), code.size());
 }
 
@@ -81,7 +81,9 @@ void ReleaseCurrent(TableHandle* t) {
 
 } // namespace
 
-std::span<const AddressBookColumn> AddressBookColumns() { return kColumns; }
+std::span<const AddressBookColumn> AddressBookColumns() {
+    return kColumns;
+}
 
 size_t AddressBookColumnIndex(const char* field) {
     for (size_t i = 0; i < std::size(kColumns); ++i)
@@ -89,7 +91,9 @@ size_t AddressBookColumnIndex(const char* field) {
     return std::size(kColumns);
 }
 
-bool OnForm(const AddressBookColumn& column, bool secondForm) { return secondForm || !column.secondFormOnly; }
+bool OnForm(const AddressBookColumn& column, bool secondForm) {
+    return secondForm || !column.secondFormOnly;
+}
 
 bool IsMemoColumn(const AddressBookColumn& column) {
     for (const FieldInfo* f = kAdresseFields; f->name; ++f)
@@ -103,7 +107,8 @@ AddressTexts ReadAddress(CAdressTab& table) {
     if (!t) return texts;
     const long rec = tableRecNo(t);
     if (rec < 1 || rec > tableRecCount(t) || tableEof(t)) return texts;
-    for (size_t i = 0; i < texts.size(); ++i) texts[i] = table.FeldText(FieldView(t, AddressBookColumns()[i].field));
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = table.FeldText(FieldView(t, AddressBookColumns()[i].field));
     return texts;
 }
 

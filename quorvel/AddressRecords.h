@@ -19,15 +19,15 @@
 
 enum class AddressRow : uint8_t {
     Edit,
-    Memo,    // several lines
-    Hidden,  // carried, never shown
-    Town,    // an edit in the first form, the combo box of places in the second
+    Memo,   // several lines
+    Hidden, // carried, never shown
+    Town,   // an edit in the first form, the combo box of places in the second
 };
 
 struct AddressBookColumn {
-    const char* field;  // in ADRESSE
-    int control;        // its field in the forms
-    unsigned label;     // string id
+    const char* field; // in ADRESSE
+    int control;       // its field in the forms
+    unsigned label;    // string id
     // Typing stops here and never beyond the column's width; 0: at that
     // width (a memo: no limit).
     size_t limit;

@@ -28,7 +28,8 @@ protected:
     CAdressTab& Tab() { return *db.Adressen(); }
     static AddressTexts Texts(std::initializer_list<std::pair<const char*, std::string>> values) {
         AddressTexts texts(AddressBookColumns().size());
-        for (const auto& [field, text] : values) texts.at(AddressBookColumnIndex(field)) = text;
+        for (const auto& [field, text] : values)
+            texts.at(AddressBookColumnIndex(field)) = text;
         return texts;
     }
     // NAME1 of every live record, and of the deleted ones after a "*".
@@ -70,12 +71,14 @@ TEST_F(AddressRecords, EveryColumnOfTheTableKeepsItsRecordAndIsFound) {
     // What a form stores is what it reads back; the first form leaves the
     // second's columns as they are, and the phonetic code follows the name.
     AddressTexts all;
-    for (const AddressBookColumn& column : columns) all.push_back(std::string("v") + column.field);
+    for (const AddressBookColumn& column : columns)
+        all.push_back(std::string("v") + column.field);
     ASSERT_EQ(vx::tableGo(Tab().Handle(), 1), 0);
     ASSERT_EQ(StoreAddress(Tab(), all, true), 0);
     EXPECT_EQ(ReadAddress(Tab()), all);
     AddressTexts first = all;
-    for (size_t i = 0; i < columns.size(); ++i) first[i] = OnForm(columns[i], false) ? "Schmidt" : "";
+    for (size_t i = 0; i < columns.size(); ++i)
+        first[i] = OnForm(columns[i], false) ? "Schmidt" : "";
     ASSERT_EQ(StoreAddress(Tab(), first, false), 0);
     ASSERT_EQ(vx::tableGo(Tab().Handle(), 1), 0);
     const AddressTexts back = ReadAddress(Tab());
@@ -95,12 +98,17 @@ TEST_F(AddressRecords, AFailedWriteChangesNothingAndSaysWhichTableAndWhy) {
         const char* what;
         std::function<int()> write;
     } cases[] = {
-        {"append", [&] { return AppendAddress(Tab(), Texts({{"NAME1", "Berta"}})); }},
-        {"store", [&] {
+        {"append",
+         [&] {
+             return AppendAddress(Tab(), Texts({{"NAME1", "Berta"}}));
+         }},
+        {"store",
+         [&] {
              vx::tableGo(Tab().Handle(), 1);
              return StoreAddress(Tab(), Texts({{"NAME1", "Carl"}}), true);
          }},
-        {"delete", [&] {
+        {"delete",
+         [&] {
              vx::tableGo(Tab().Handle(), 1);
              return DeleteAddress(Tab());
          }},
@@ -117,7 +125,8 @@ TEST_F(AddressRecords, AFailedWriteChangesNothingAndSaysWhichTableAndWhy) {
         // Only the end-of-file byte may be missing, which the failed append
         // could not write again after taking its record back.
         const std::string after = Read("db/ADRESSE.DBF");
-        EXPECT_EQ(after.substr(0, before.size() - 1), before.substr(0, before.size() - 1)) << c.what;
+        EXPECT_EQ(after.substr(0, before.size() - 1), before.substr(0, before.size() - 1))
+            << c.what;
         EXPECT_EQ(Names(), std::vector<std::string>{"Anton"}) << c.what;
     }
     EXPECT_TRUE(Shown().empty());
@@ -225,7 +234,8 @@ TEST_F(AddressRecords, TwoProgramsAppendingAndAThirdCleaningUpKeepEveryAddress) 
     workers.Stop();
     ASSERT_TRUE(workers.Wait({cleaner}));
     EXPECT_EQ(workers.Result(cleaner), 0);
-    for (int id : appenders) EXPECT_EQ(workers.Result(id), 0);
+    for (int id : appenders)
+        EXPECT_EQ(workers.Result(id), 0);
 
     ASSERT_EQ(db.Oeffnen(dbDir, plzDir), 0);
     std::map<std::string, int> live;

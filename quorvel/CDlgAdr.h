@@ -53,7 +53,7 @@ protected:
         std::string label;
     };
 
-    // For the second form: Build lays out a row for every column the form
+    // For the second form. Build lays out a row for every column the form
     // has and binds each to its cell.
     CDlgAdr(wxWindow* parent, int templateId, bool secondForm);
     void Build(const std::vector<Button>& buttons);

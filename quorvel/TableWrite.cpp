@@ -29,8 +29,8 @@ std::string WriteFailureReason(int code) {
 
 std::string WriteFailureText(unsigned what, const CQuorvelTable& table, int code) {
     const std::string path = NormalizeSlashes(table.Path());
-    return Format(QuorvelString(what), PathForDisplay(BaseName(path)), PathForDisplay(DirName(path)),
-                  WriteFailureReason(code));
+    return Format(QuorvelString(what), PathForDisplay(BaseName(path)),
+                  PathForDisplay(DirName(path)), WriteFailureReason(code));
 }
 
 void SayWriteFailed(unsigned what, const CQuorvelTable& table, int code) {

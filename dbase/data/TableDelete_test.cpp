@@ -18,7 +18,8 @@ protected:
         const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {}};
         TableHandle* t = tableCreate(&ctx, Path("SHARED"), fields);
         ASSERT_NE(t, nullptr);
-        for (int i = 0; i < 2; ++i) ASSERT_EQ(tableAppendBlank(t), 0);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(tableAppendBlank(t), 0);
         tableClose(t);
         ours = tableOpen(&ctx, Path("SHARED"));
         theirs = tableOpen(&other, Path("SHARED"));
@@ -35,7 +36,8 @@ protected:
     // Record n as the file holds it: its deletion flag and NAME.
     std::string InFile(long n) {
         const std::string data = Read("SHARED.DBF");
-        const size_t at = size_t(ours->file->headerLen) + size_t(n - 1) * size_t(ours->file->recLen);
+        const size_t at =
+            size_t(ours->file->headerLen) + size_t(n - 1) * size_t(ours->file->recLen);
         return data.substr(at, 1) + data.substr(at + 1, 10);
     }
     void TheyWrite(long n, const char* name) {

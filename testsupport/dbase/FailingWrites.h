@@ -40,7 +40,8 @@ public:
 private:
     bool Names(int fd) const {
         char link[4096];
-        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
         return n > 0 && std::string(link, size_t(n)).find(part_) != std::string::npos;
     }
 
