@@ -22,8 +22,8 @@
 using namespace vx;
 
 namespace {
-enum : int { IDC_MATCH = 1061, IDC_PLZ = 1045, IDC_TOWN = CDlgAdr::kTownCombo, IDC_PLACES = 1538,
-             IDC_ADDRESSES = 1539 };
+enum : int { IDC_MATCH = 1061, IDC_PLZ = 1045, IDC_TOWN = CDlgAdr::kTownCombo, IDC_LAND = 1047,
+             IDC_PLACES = 1538, IDC_ADDRESSES = 1539 };
 }
 
 CDlgAdrV2::CDlgAdrV2(wxWindow* parent) : CDlgAdr(parent, 387, true) {
