@@ -85,6 +85,8 @@ enum QuorvelText : unsigned {
     // A write to a table that failed: the table's name, its folder, the reason.
     IDS_QV_ADDRESS_NOT_STORED = 30140,
     IDS_QV_ADDRESS_NOT_DELETED = 30141,
+    IDS_QV_PLACE_NOT_STORED = 30144,
+    IDS_QV_PLACE_NOT_DELETED = 30145,
     // The reasons.
     IDS_QV_RECORD_IN_USE = 30142,
     IDS_QV_ENGINE_REASON = 30143,  // code, the engine's text of it
