@@ -60,11 +60,11 @@ int WriteColumns(CAdressTab& table, const AddressTexts& texts, bool secondForm) 
     return table.name1Soun.assign(code.data(), code.size());
 }
 
-// Takes the lock of the current record, trying as often as kAddressLockTries says.
+// Takes the lock of the current record, trying as often as kRecordLockTries says.
 int LockCurrent(TableHandle* t) {
     EngineContext* ctx = t->ctx;
     const int saved = ctx->lockAttempts;
-    ctx->lockAttempts = kAddressLockTries;
+    ctx->lockAttempts = kRecordLockTries;
     const int rc = tableLock(t, tableRecNo(t));
     ctx->lockAttempts = saved;
     return rc;
@@ -167,7 +167,7 @@ int DeleteAddress(CAdressTab& table) {
     EngineContext* ctx = t->ctx;
     const int rc = WriteQuietly(ctx, [&] {
         const int saved = ctx->lockAttempts;
-        ctx->lockAttempts = kAddressLockTries;
+        ctx->lockAttempts = kRecordLockTries;
         int rc = tableDelete(t);
         ctx->lockAttempts = saved;
         if (rc == 0) rc = tableFlush(t);

@@ -55,10 +55,6 @@ using AddressTexts = std::vector<std::string>;
 // The current record's texts; all empty without one.
 AddressTexts ReadAddress(CAdressTab& table);
 
-// How many times a store or delete tries a record another user holds; the
-// lock delay lies between the tries.
-constexpr int kAddressLockTries = 3;
-
 // Appends a new address whole (never a blank record that is filled after),
 // with the phonetic code of its name, and flushes; the new record is
 // current and not held afterwards. 0, 50 when another user held the append

@@ -139,6 +139,27 @@ TEST_F(AddressRecords, AFailedWriteChangesNothingAndSaysWhichTableAndWhy) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Anton", "Berta"}));
 }
 
+// A record another program holds is neither changed nor deleted, and the
+// form is told so after a few tries instead of waiting without end.
+TEST_F(AddressRecords, ARecordAnotherProgramHoldsIsNamedNotWaitedFor) {
+    ASSERT_EQ(AppendAddress(Tab(), Texts({{"NAME1", "Anton"}})), 0);
+    CDatenbank other;
+    ASSERT_EQ(other.Oeffnen(Path("db"), Path("plz")), 0);
+    vx::TableHandle* theirs = other.Adressen()->Handle();
+    ASSERT_EQ(vx::tableLock(theirs, 1), 0);
+    ASSERT_EQ(vx::tableGo(Tab().Handle(), 1), 0);
+    EXPECT_EQ(StoreAddress(Tab(), Texts({{"NAME1", "Berta"}}), true), vx::r4locked);
+    EXPECT_EQ(DeleteAddress(Tab()), vx::r4locked);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Anton"});
+    EXPECT_EQ(WriteFailureReason(vx::r4locked), QuorvelString(IDS_QV_RECORD_IN_USE));
+    ASSERT_EQ(vx::tableUnlock(theirs), 0);
+    ASSERT_EQ(vx::tableGo(Tab().Handle(), 1), 0);
+    EXPECT_EQ(StoreAddress(Tab(), Texts({{"NAME1", "Berta"}}), true), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Berta"});
+    other.Schliessen();
+    EXPECT_TRUE(Shown().empty());
+}
+
 // An older program appends a blank record and fills it under its lock; the
 // clean-up reads the record while it is blank, and the other program fills
 // it just before the clean-up would write. The address stays.

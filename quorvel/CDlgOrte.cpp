@@ -3,7 +3,6 @@
 #include "dbase/data/Table.h"
 #include "platform/MessageService.h"
 #include "platform/wx/WxText.h"
-#include "quorvel/AddressRecords.h"
 #include "quorvel/CDatenbank.h"
 #include "quorvel/CDlgOrteSearch.h"
 #include "quorvel/CQuorvelApp.h"
@@ -188,7 +187,7 @@ void CDlgOrte::OnDelete() {
     const int rc = WriteQuietly(t->ctx, [t] {
         // A place another user holds is not waited for without end.
         const int attempts = t->ctx->lockAttempts;
-        t->ctx->lockAttempts = kAddressLockTries;
+        t->ctx->lockAttempts = kRecordLockTries;
         int rc = vx::tableDelete(t);
         t->ctx->lockAttempts = attempts;
         return rc == 0 ? vx::tableFlush(t) : rc;

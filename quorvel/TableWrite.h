@@ -13,6 +13,11 @@ struct EngineContext;
 }
 class CQuorvelTable;
 
+// How many times a store or delete from a dialog tries a record another
+// user holds (the lock delay between the tries): a colleague who keeps a
+// record is named, not waited for without end.
+constexpr int kRecordLockTries = 3;
+
 // Runs write with the engine's box off. The code it ended with: its return,
 // or the error the engine noted on the way (the first); 0 when all went
 // through. The context's error state is cleared again.
