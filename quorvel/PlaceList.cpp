@@ -76,7 +76,7 @@ bool BuildPlaceTable(const std::vector<PlaceEntry>& places, const std::string& d
     std::error_code ec;
     std::filesystem::remove_all(vx::ToFsName(work), ec);
     if (!vx::MakeDirs(work)) {
-        error = vx::Format(QuorvelString(IDS_QV_PLACES_NO_FOLDER), work);
+        error = vx::Format(QuorvelString(IDS_QV_PLACES_NO_FOLDER), vx::PathForDisplay(work));
         return false;
     }
     int rc = 0;
@@ -110,7 +110,11 @@ bool BuildPlaceTable(const std::vector<PlaceEntry>& places, const std::string& d
         vx::engineCloseAll(&ctx);
         vx::engineInitUndo(&ctx);
     }
-    if (rc != 0) error = vx::Format(QuorvelString(IDS_QV_PLACES_NOT_WRITTEN), dir, WriteFailureReason(rc));
+    const auto notWritten = [&](int code) {
+        error = vx::Format(QuorvelString(IDS_QV_PLACES_NOT_WRITTEN), vx::PathForDisplay(dir),
+                           WriteFailureReason(code));
+    };
+    if (rc != 0) notWritten(rc);
     // The old index goes first: a table left without one (the new one not
     // yet in place) has it rebuilt when it is opened, whereas an index beside
     // a table it was not built from would find the wrong places.
@@ -118,14 +122,15 @@ bool BuildPlaceTable(const std::vector<PlaceEntry>& places, const std::string& d
     const std::string mdx = vx::JoinPath(dir, "PLZORT.MDX");
     if (ok && std::remove(vx::ToFsName(mdx).c_str()) != 0 && errno != ENOENT) {
         ok = false;
-        error = vx::Format(QuorvelString(IDS_QV_PLACES_NOT_WRITTEN), dir, WriteFailureReason(vx::e4remove));
+        notWritten(vx::e4remove);
     }
     for (const char* ext : {"DBF", "MDX"}) {
         if (!ok) break;
         const std::string name = std::string("PLZORT.") + ext;
-        if (std::rename(vx::ToFsName(vx::JoinPath(work, name)).c_str(), vx::ToFsName(vx::JoinPath(dir, name)).c_str()) != 0) {
+        const std::string from = vx::ToFsName(vx::JoinPath(work, name)), to = vx::ToFsName(vx::JoinPath(dir, name));
+        if (std::rename(from.c_str(), to.c_str()) != 0) {
             ok = false;
-            error = vx::Format(QuorvelString(IDS_QV_PLACES_NOT_WRITTEN), dir, WriteFailureReason(vx::e4rename));
+            notWritten(vx::e4rename);
         }
     }
     std::filesystem::remove_all(vx::ToFsName(work), ec);
