@@ -180,6 +180,15 @@ void CVelmoraView::OnShowStartChoice() {
     const std::optional<int> answer =
         Quorvel().NeuLadenAlt(Program().name, "", vx::LoadString(IDS_START_NEW), "",
                               vx::LoadString(IDS_START_OPEN), kStartIconNew, 0, kStartIconOpen);
+    // The keyboard starts in the fuel list: the toolkit hands the window's
+    // first button the keyboard after the dialog, and a small window would
+    // scroll the form to it.
+    if (fuel_) {
+        fuel_->SetFocus();
+        // A list tells no window that it has the keyboard: the form is
+        // scrolled to it, at the form's start, here.
+        if (auto* scrolled = dynamic_cast<wxScrollHelper*>(form_)) scrolled->Scroll(0, 0);
+    }
     if (!answer) return;
     switch (StartChoiceOfAnswer(*answer)) {
     case StartChoice::ProjectData:
