@@ -355,5 +355,6 @@ void CVelmoraView::ReselectFromDocument() {
         system_->SetSelection(system);
         OnSelchangeSystem();
     }
+    doc->ComputeAsPartOfReading();
     PostToFrame(ID_CALCULATE);
 }

@@ -660,3 +660,22 @@ TEST_F(FormTest, AfterTheStartDialogTheKeyboardIsInTheFuelList) {
     Pump();
     EXPECT_TRUE(wxRect(form_->GetClientSize()).Contains(fuel->GetRect())) << fuel->GetRect().x;
 }
+
+// A file without a computation (Tarsilo's hand-over is one) is computed when
+// it is read: that is part of reading it, and closing asks nothing.
+TEST_F(FormTest, AFileComputedOnReadingIsUnchanged) {
+    ChooseFuel(1);
+    ChooseManufacturer("Kesselwerk Almendorf GmbH");
+    ChooseType("Oleomat 22");
+    ChooseSystem(1);
+    ASSERT_EQ(doc_->resultValid, 0);
+    const std::string path = Path("~uebergabe.kfx");
+    ASSERT_TRUE(doc_->OnSaveDocument(vx::ToWx(path)));
+    ASSERT_TRUE(doc_->OpenCalculation(vx::ToWx(path)));
+    Pump();
+    ASSERT_EQ(doc_->resultValid, 1);
+    EXPECT_FALSE(doc_->IsModified());
+    // A change after it still counts.
+    Check(CVelmoraView::IDC_WITHOUT_PART_LOAD, true);
+    EXPECT_TRUE(doc_->IsModified());
+}
