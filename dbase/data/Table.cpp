@@ -166,13 +166,7 @@ int LoadTableFile(EngineContext* ctx, TableFile* f) {
     if (held < int64_t(count) - 1) return Corrupt(ctx, name);
     if (f->accessMode != 0 && held < count) return Corrupt(ctx, name);
     f->numRecs = count;
-    // Records a crashed writer left behind its count; in shared use only
-    // once no one is appending.
     f->countChecked = held <= count;
-    if (held > count && !f->data.readOnly) {
-        int rc = f->accessMode != 0 ? AdoptStranded(f) : AdoptStrandedUnlocked(f);
-        if (rc < 0) return rc;
-    }
     f->descriptors.assign(size_t(f->headerLen - 32), 0);
     n = fileRead(&f->data, 32, f->descriptors.data(), f->descriptors.size());
     if (n < 0) return int(n);
@@ -197,6 +191,13 @@ int LoadTableFile(EngineContext* ctx, TableFile* f) {
         rc = memoFileOpen(&f->memo, ctx, memoName, f->version == 0x83);
         if (rc != 0) return rc;
         f->hasMemoFile = true;
+    }
+    // Records a crashed writer left behind its count; in shared use only
+    // once no one is appending. Nothing is written before the whole header
+    // is accepted: a table refused stays as it was.
+    if (held > count && !f->data.readOnly) {
+        int rc = f->accessMode != 0 ? AdoptStranded(f) : AdoptStrandedUnlocked(f);
+        if (rc < 0) return rc;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "dbase/trans/Transaction.h"
 
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 namespace vx {
@@ -407,6 +408,57 @@ TEST_F(TableTest, CorruptHeadersGiveMinus200) {
     s[160] = 'X'; // no end of the list: the header still bounds it
     EXPECT_EQ(tryOpen(s), 0);
     EXPECT_EQ(tryOpen(good), 0);
+    EXPECT_TRUE(fatal.empty());
+}
+
+// A table the engine refuses is left as it lies, so that mending the one
+// damaged byte gives the table back: nothing is taken into the count before
+// the whole header is accepted.
+TEST_F(TableTest, ARefusedTableIsNotWritten) {
+    TableHandle* t = CreateFour();
+    for (const char* n : {"A", "B", "C", "D", "E"}) AppendName(t, n);
+    tableClose(t);
+    const std::string four = Read("FOUR.DBF");
+    ASSERT_NO_FATAL_FAILURE(CreateWithMemo("NOTES"));
+    const std::string notes = Read("NOTES.DBF");
+    struct Damage {
+        const char* what;
+        std::string table;
+        const std::string* good;
+        std::function<void(std::string&)> apply;
+        int code;
+    };
+    const Damage damages[] = {
+        {"record length halved", "FOUR", &four, [](std::string& s) { s[10] = char(Byte(s, 10) / 2); }, -200},
+        {"header length 33", "FOUR", &four, [](std::string& s) { s[8] = 33, s[9] = 0; }, -200},
+        {"header length 33, memo table", "NOTES", &notes, [](std::string& s) { s[8] = 33, s[9] = 0; }, -200},
+        {"unknown field type", "FOUR", &four, [](std::string& s) { s[43] = 'Q', s[4] = 3; }, -200},
+        {"memo file gone", "NOTES", &notes, [this](std::string& s) {
+             RemoveFile(Path("NOTES.DBT"));
+             s[4] = 0;
+             s += std::string(3 * 21, ' ');
+         }, -64},
+    };
+    ctx.errOff = 1;
+    for (const Damage& d : damages)
+        for (int mode : {0, 2}) {
+            SCOPED_TRACE(std::string(d.what) + ", mode " + std::to_string(mode));
+            std::string bytes = *d.good;
+            d.apply(bytes);
+            Write(d.table + ".DBF", bytes);
+            ctx.accessMode = mode;
+            EXPECT_EQ(tableOpen(&ctx, Path(d.table)), nullptr);
+            EXPECT_EQ(ctx.errorCode, d.code);
+            ctx.errorCode = 0;
+            ctx.accessMode = 0;
+            EXPECT_EQ(Read(d.table + ".DBF"), bytes);
+        }
+    // Mended, the table is whole.
+    Write("FOUR.DBF", four);
+    t = tableOpen(&ctx, Path("FOUR"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tableRecCount(t), 5);
+    tableClose(t);
     EXPECT_TRUE(fatal.empty());
 }
 
