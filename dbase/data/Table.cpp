@@ -333,6 +333,10 @@ TableHandle* tableOpen(EngineContext* ctx, const std::string& name) {
         engineError(nullptr, e4parmNull, L4tableOpen);
         return nullptr;
     }
+    if (!ctx->initialised) {
+        engineNotStarted(ctx, L4tableOpen);
+        return nullptr;
+    }
     if (engineInError(ctx)) return nullptr;
     if (LogOpen(ctx) < 0) return nullptr;
     std::string full;
@@ -428,6 +432,10 @@ static TableHandle* TempIndex(EngineContext* ctx, TableHandle* t, const TagInfo*
 TableHandle* tableCreate(EngineContext* ctx, const std::string& name, const FieldInfo* fields, const TagInfo* tags) {
     if (!ctx || !fields) {
         engineError(ctx, e4parmNull, L4tableCreate);
+        return nullptr;
+    }
+    if (!ctx->initialised) {
+        engineNotStarted(ctx, L4tableCreate);
         return nullptr;
     }
     if (engineInError(ctx)) return nullptr;

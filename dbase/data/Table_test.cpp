@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace vx {
@@ -460,6 +462,43 @@ TEST_F(TableTest, ARefusedTableIsNotWritten) {
     EXPECT_EQ(tableRecCount(t), 5);
     tableClose(t);
     EXPECT_TRUE(fatal.empty());
+}
+
+// A context engineInit never started has no defaults and none of the calls
+// into the index layer: every entry point answers -970 instead of going on
+// (a table opened on it crashed at its first append), shows nothing and ends
+// nothing.
+TEST_F(TableTest, EveryEntryPointRefusesAContextNotStarted) {
+    ASSERT_NO_FATAL_FAILURE(CreateWithMemo("NOTES"));
+    const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {}};
+    EngineContext cold;
+    EngineFile file;
+    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+        {"tableOpen", [&] { return tableOpen(&cold, Path("NOTES")) ? 0 : cold.errorCode; }},
+        {"tableCreate", [&] { return tableCreate(&cold, Path("NEW"), fields) ? 0 : cold.errorCode; }},
+        {"fileOpen", [&] { return fileOpen(&file, &cold, Path("NOTES.DBF")); }},
+        {"fileCreate", [&] { return fileCreate(&file, &cold, Path("NEW.DBF")); }},
+        {"engineLogOpen", [&] { return engineLogOpen(&cold, nullptr, nullptr); }},
+        {"engineTranStart", [&] { return engineTranStart(&cold); }},
+        {"engineTranCommit", [&] { return engineTranCommit(&cold, true); }},
+        {"engineTranRollback", [&] { return engineTranRollback(&cold); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        cold.errorCode = 0;
+        EXPECT_EQ(call(), -970);
+        EXPECT_EQ(cold.errorCode, -970);
+    }
+    EXPECT_TRUE(cold.tables.empty());
+    EXPECT_FALSE(FileExists(Path("NEW.DBF")));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(fatal.empty());
+    // Started, the same context works.
+    ASSERT_EQ(engineInit(&cold), 0);
+    TableHandle* t = tableOpen(&cold, Path("NOTES"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tableAppendBlank(t), 0);
+    EXPECT_EQ(engineInitUndo(&cold), 0);
 }
 
 TEST_F(TableTest, FieldLookup) {
