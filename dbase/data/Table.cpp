@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -453,6 +454,28 @@ TableHandle* tableCreate(EngineContext* ctx, const std::string& name, const Fiel
     return t;
 }
 
+// Under the create safety a memo or index file of the name, left behind by a
+// table whose data file is gone, would fail the create halfway: it is named
+// before anything is written, so that the user knows which file to move.
+static bool SideFileLeft(EngineContext* ctx, const std::string& full, bool memo, bool withTags) {
+    if (!ctx->safety || FileExists(fileResolveName(full))) return false;
+    const std::pair<const char*, bool> sides[] = {{"DBT", memo}, {"MDX", withTags}};
+    for (const auto& [ext, made] : sides) {
+        if (!made) continue;
+        std::string side;
+        if (FullName(ctx, full, ext, true, side) < 0) return true;
+        side = fileResolveName(side);
+        if (!FileExists(side)) continue;
+        if (ctx->errCreate)
+            engineError(ctx, e4create, L4tableCreate, EngineText(IDS_RESTDATEI_FEHLENDER_TABELLE),
+                        PathForDisplay(side).c_str());
+        else
+            ctx->errorCode = r4noCreate;
+        return true;
+    }
+    return false;
+}
+
 static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, const FieldInfo* fields, const TagInfo* tags) {
     if (LogOpen(ctx) < 0) return nullptr;
     bool temp = name.empty();
@@ -525,6 +548,8 @@ static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, con
         else engineError(ctx, e4create, L4tableCreate, EngineText(IDS_ZU_VIELE_FELDER), full.c_str());
         return nullptr;
     }
+    bool withTags = tags && tags[0].name;
+    if (!temp && SideFileLeft(ctx, full, memo, withTags)) return nullptr;
     auto f = std::make_unique<TableFile>();
     f->ctx = ctx;
     if (fileCreate(&f->data, ctx, full) != 0) return nullptr;
@@ -560,7 +585,6 @@ static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, con
         if (!wasTemp && !full.empty()) RemoveFile(f->data.name);
         return nullptr;
     }
-    bool withTags = tags && tags[0].name;
     if (temp) {
         if (LoadTableFile(ctx, f.get()) != 0) {
             CloseTableFile(f.get());

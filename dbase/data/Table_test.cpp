@@ -501,6 +501,57 @@ TEST_F(TableTest, EveryEntryPointRefusesAContextNotStarted) {
     EXPECT_EQ(engineInitUndo(&cold), 0);
 }
 
+// A table whose data file is gone but whose memo or index file is left: the
+// create under the safety names that file once, with what to do, and writes
+// nothing; without the safety the files are replaced.
+TEST_F(TableTest, ACreateOverAFileLeftByAMissingTableNamesIt) {
+    const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {"TEXT", 'M', 10, 0, 0}, {}};
+    const TagInfo tags[] = {{"NAME", "NAME", nullptr, 0, 0}, {}};
+    TableHandle* t = tableCreate(&ctx, Path("NOTES"), fields, tags);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(tableClose(t), 0);
+    const std::string memo = Read("NOTES.DBT"), index = Read("NOTES.MDX");
+    ASSERT_TRUE(RemoveFile(Path("NOTES.DBF")));
+    for (const char* left : {"NOTES.DBT", "NOTES.MDX"}) {
+        SCOPED_TRACE(left);
+        const bool memoLeft = std::string(left) == "NOTES.DBT";
+        if (!memoLeft) {
+            ASSERT_TRUE(RemoveFile(Path("NOTES.DBT")));
+        }
+        messages.service.shown.clear();
+        EXPECT_EQ(tableCreate(&ctx, Path("NOTES"), fields, tags), nullptr);
+        EXPECT_EQ(ctx.errorCode, -20);
+        ctx.errorCode = 0;
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_NE(Shown()[0].text.find(left), std::string::npos) << Shown()[0].text;
+        EXPECT_NE(Shown()[0].text.find(EngineText(IDS_RESTDATEI_FEHLENDER_TABELLE)), std::string::npos);
+        EXPECT_FALSE(FileExists(Path("NOTES.DBF")));
+        EXPECT_EQ(Read("NOTES.MDX"), index);
+        if (memoLeft) {
+            EXPECT_EQ(Read("NOTES.DBT"), memo);
+        }
+        // Quietly: 60 and no box.
+        ctx.errCreate = 0;
+        EXPECT_EQ(tableCreate(&ctx, Path("NOTES"), fields, tags), nullptr);
+        EXPECT_EQ(ctx.errorCode, 60);
+        ctx.errorCode = 0;
+        ctx.errCreate = 1;
+        EXPECT_EQ(Shown().size(), 1u);
+    }
+    Write("NOTES.DBT", memo);
+    ctx.safety = 0;
+    t = tableCreate(&ctx, Path("NOTES"), fields, tags);
+    ctx.safety = 1;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(tableAppendStart(t, false), 0);
+    ASSERT_EQ(fieldAssign(tableField(t, "NAME"), "A"), 0);
+    ASSERT_EQ(fieldMemoAssignN(tableField(t, "TEXT"), "Text", 4), 0);
+    ASSERT_EQ(tableAppend(t), 0);
+    EXPECT_EQ(tableClose(t), 0);
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_TRUE(fatal.empty());
+}
+
 TEST_F(TableTest, FieldLookup) {
     TableHandle* t = CreateFour();
     EXPECT_EQ(tableFieldNumber(t, "name "), 1);
