@@ -187,11 +187,11 @@ TEST_F(Datenbank, ATableWhoseDataFileIsGoneIsMadeAgainBesideItsLeftFiles) {
           std::pair{Shown()[1].text, std::vector<std::string>{"BEMERKUN.DBT"}}})
         for (const std::string& f : files) {
             EXPECT_NE(shown.find(f), std::string::npos) << shown;
-            EXPECT_NE(shown.find(f + ".OLD"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(f + ".REST"), std::string::npos) << shown;
         }
-    EXPECT_EQ(Read("db/ADRESSE.DBT.OLD"), memo);
-    EXPECT_EQ(Read("db/ADRESSE.MDX.OLD"), index);
-    EXPECT_EQ(Read("db/BEMERKUN.DBT.OLD"), remarks);
+    EXPECT_EQ(Read("db/ADRESSE.DBT.REST"), memo);
+    EXPECT_EQ(Read("db/ADRESSE.MDX.REST"), index);
+    EXPECT_EQ(Read("db/BEMERKUN.DBT.REST"), remarks);
     // The new address book takes an address with its remark.
     CAdressTab& again = *db.Adressen();
     EXPECT_EQ(vx::tableRecCount(again.Handle()), 0);
@@ -210,8 +210,7 @@ TEST_F(Datenbank, ATableWhoseDataFileIsGoneIsMadeAgainBesideItsLeftFiles) {
     // Every name to set it aside under is taken: the message names the file.
     ASSERT_TRUE(vx::RemoveFile(Path("db/ADRESSE.DBF")));
     ASSERT_TRUE(vx::RemoveFile(Path("db/ADRESSE.MDX")));
-    vx::WriteFileAtomic(Path("db/ADRESSE.DBT.OLD"), "");
-    for (int n = 2; n <= 9; ++n) vx::WriteFileAtomic(Path("db/ADRESSE.DBT.OLD" + std::to_string(n)), "");
+    for (int n = 2; n <= 9; ++n) vx::WriteFileAtomic(Path("db/ADRESSE.DBT.REST" + std::to_string(n)), "");
     const std::string left = Read("db/ADRESSE.DBT");
     messages.service.shown.clear();
     EXPECT_NE(Open(), 0);

@@ -50,7 +50,7 @@ bool KeepBackup(const std::string& file) {
 
 std::string SetAside(const std::string& file) {
     for (int n = 1; n <= 9; ++n) {
-        const std::string aside = file + (n == 1 ? std::string(".OLD") : ".OLD" + std::to_string(n));
+        const std::string aside = file + (n == 1 ? std::string(".REST") : ".REST" + std::to_string(n));
         if (FileExists(ResolveNoCase(aside))) continue;
         return RenameFile(file, aside) ? aside : std::string();
     }
