@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,65 @@ TEST_F(Datenbank, AnAddressIndexWithOtherTagsIsRebuiltAndKeptAsBackup) {
     ASSERT_EQ(Open(), 0);
     EXPECT_FALSE(db.Adressen()->IndexRebuilt());
     EXPECT_TRUE(Shown().empty());
+}
+
+// A table whose data file was removed but whose memo and index files are
+// left: the start sets them aside, says where, and makes the table again;
+// when they cannot be moved, the message names the file and what to do.
+TEST_F(Datenbank, ATableWhoseDataFileIsGoneIsMadeAgainBesideItsLeftFiles) {
+    ASSERT_EQ(Open(), 0);
+    CAdressTab& a = *db.Adressen();
+    a.SetText(a.name1, "Meyer");
+    a.SetText(a.bemerkung, "Kunde seit 1990");
+    CBemerkTab& b = *db.Bemerkungen();
+    b.SetText(b.match, "GRUSS");
+    b.SetText(b.bemerkung, "Mit freundlichen Grüßen");
+    db.Schliessen();
+    const std::string memo = Read("db/ADRESSE.DBT"), remarks = Read("db/BEMERKUN.DBT");
+    const std::string index = Read("db/ADRESSE.MDX");
+    for (const char* table : {"db/ADRESSE.DBF", "db/BEMERKUN.DBF"}) ASSERT_TRUE(vx::RemoveFile(Path(table)));
+    messages.service.shown.clear();
+    ASSERT_EQ(Open(), 0);
+    EXPECT_FALSE(db.Fehler());
+    ASSERT_TRUE(db.Adressen() && db.Bemerkungen());
+    ASSERT_EQ(Shown().size(), 2u);
+    for (const auto& [shown, files] :
+         {std::pair{Shown()[0].text, std::vector<std::string>{"ADRESSE.DBT", "ADRESSE.MDX"}},
+          std::pair{Shown()[1].text, std::vector<std::string>{"BEMERKUN.DBT"}}})
+        for (const std::string& f : files) {
+            EXPECT_NE(shown.find(f), std::string::npos) << shown;
+            EXPECT_NE(shown.find(f + ".REST"), std::string::npos) << shown;
+        }
+    EXPECT_EQ(Read("db/ADRESSE.DBT.REST"), memo);
+    EXPECT_EQ(Read("db/ADRESSE.MDX.REST"), index);
+    EXPECT_EQ(Read("db/BEMERKUN.DBT.REST"), remarks);
+    // The new address book takes an address with its remark.
+    CAdressTab& again = *db.Adressen();
+    EXPECT_EQ(vx::tableRecCount(again.Handle()), 0);
+    ASSERT_EQ(again.SetText(again.name1, "Schulz"), 0);
+    ASSERT_EQ(again.SetText(again.bemerkung, "neu"), 0);
+    db.Schliessen();
+    messages.service.shown.clear();
+    ASSERT_EQ(Open(), 0);
+    EXPECT_TRUE(Shown().empty()) << Shown()[0].text;
+    CAdressTab& kept = *db.Adressen();
+    ASSERT_EQ(vx::tableTop(kept.Handle()), 0);
+    EXPECT_EQ(kept.FeldText(kept.name1), "Schulz");
+    EXPECT_EQ(kept.FeldText(kept.bemerkung), "neu");
+    db.Schliessen();
+
+    // Every name to set it aside under is taken: the message names the file.
+    ASSERT_TRUE(vx::RemoveFile(Path("db/ADRESSE.DBF")));
+    ASSERT_TRUE(vx::RemoveFile(Path("db/ADRESSE.MDX")));
+    for (int n = 2; n <= 9; ++n) vx::WriteFileAtomic(Path("db/ADRESSE.DBT.REST" + std::to_string(n)), "");
+    const std::string left = Read("db/ADRESSE.DBT");
+    messages.service.shown.clear();
+    EXPECT_NE(Open(), 0);
+    EXPECT_TRUE(db.Fehler());
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].text.find("ADRESSE.DBT"), std::string::npos) << Shown()[0].text;
+    EXPECT_EQ(Read("db/ADRESSE.DBT"), left);
+    EXPECT_FALSE(vx::FileExists(Path("db/ADRESSE.DBF")));
 }
 
 TEST_F(Datenbank, TextsOfColumns) {

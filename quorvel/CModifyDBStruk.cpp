@@ -48,6 +48,15 @@ bool KeepBackup(const std::string& file) {
     return FileExists(ResolveNoCase(backup)) || CopyThroughTemp(file, backup);
 }
 
+std::string SetAside(const std::string& file) {
+    for (int n = 1; n <= 9; ++n) {
+        const std::string aside = file + (n == 1 ? std::string(".REST") : ".REST" + std::to_string(n));
+        if (FileExists(ResolveNoCase(aside))) continue;
+        return RenameFile(file, aside) ? aside : std::string();
+    }
+    return {};
+}
+
 std::function<void()>& CModifyDBStruk::QuitHook() {
     static std::function<void()> hook;
     return hook;

@@ -15,6 +15,10 @@ std::string TableFileName(const std::string& path, const char* ext);
 // Copies the file beside itself under its name with ".OLD" appended; a backup
 // that is already there is kept. False when the copy failed.
 bool KeepBackup(const std::string& file);
+// Moves the file beside itself to the first free name of file.REST,
+// file.REST2 ... file.REST9 (apart from the conversion's ".OLD" backups); the
+// new name, or empty when it could not be moved.
+std::string SetAside(const std::string& file);
 
 class CModifyDBStruk {
 public:

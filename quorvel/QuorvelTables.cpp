@@ -3,7 +3,10 @@
 #include "dbase/data/Field.h"
 #include "dbase/index/IndexFile.h"
 #include "platform/Files.h"
+#include "platform/MessageService.h"
+#include "platform/NumText.h"
 #include "quorvel/CModifyDBStruk.h"
+#include "quorvel/QuorvelText.h"
 
 #include <algorithm>
 
@@ -119,11 +122,13 @@ TableHandle* CQuorvelTable::OpenOrCreate(EngineContext* ctx, const std::string& 
 
     TableHandle* t = tableOpen(ctx, path);
     const bool opened = t != nullptr;
-    if (!t && !present) {
+    std::string notice;
+    if (!t && !present && SetAsideLeftovers(path, notice)) {
         ctx->safety = 1;
         ctx->errorCode = 0;
         t = tableCreate(ctx, path, Fields(), nullptr);
         ClearQuietCode(ctx);
+        if (t && !notice.empty()) ShowMessage(notice, MB_OK | MB_ICONINFORMATION);
     }
     if (t && Tags()) {
         // The index file may be replaced from here on.
@@ -158,6 +163,23 @@ TableHandle* CQuorvelTable::OpenOrCreate(EngineContext* ctx, const std::string& 
         return nullptr;
     }
     return t;
+}
+
+bool CQuorvelTable::SetAsideLeftovers(const std::string& path, std::string& notice) {
+    const std::string base = NormalizeSlashes(path);
+    for (const char* ext : {"DBT", "MDX"}) {
+        const std::string file = TableFileName(base, ext);
+        if (!FileExists(file)) continue;
+        const std::string aside = SetAside(file);
+        if (aside.empty()) {
+            ShowMessage(Format(QuorvelString(IDS_QV_TABLE_FILE_LEFT), PathForDisplay(base), PathForDisplay(file)),
+                        MB_OK | MB_ICONSTOP);
+            return false;
+        }
+        if (notice.empty()) notice = Format(QuorvelString(IDS_QV_TABLE_MADE_AGAIN), PathForDisplay(base));
+        notice += "\n" + Format(QuorvelString(IDS_QV_TABLE_FILE_SET_ASIDE), PathForDisplay(file), PathForDisplay(aside));
+    }
+    return true;
 }
 
 TableHandle* CQuorvelTable::RebuildIndex(EngineContext* ctx, TableHandle* t, const std::string& path) {

@@ -77,6 +77,10 @@ private:
     vx::TableHandle* OpenQuietly(vx::EngineContext* ctx, const std::string& path);
     // Opens with the usual reports, creating or rebuilding what is missing.
     vx::TableHandle* OpenOrCreate(vx::EngineContext* ctx, const std::string& path, int& rc);
+    // A table whose data file is gone: its memo and index files are moved
+    // aside, so that it can be made again, and notice tells where. False, with
+    // the user told which file to move, when one cannot be.
+    bool SetAsideLeftovers(const std::string& path, std::string& notice);
     vx::TableHandle* RebuildIndex(vx::EngineContext* ctx, vx::TableHandle* t, const std::string& path);
     std::string text_;
 };

@@ -82,6 +82,10 @@ enum QuorvelText : unsigned {
     IDS_QV_PLACES_NOT_FITTING = 30126,  // postcode, town
     IDS_QV_PLACES_NO_FOLDER = 30127,    // folder
     IDS_QV_PLACES_NOT_WRITTEN = 30128,  // folder, reason
+    // A table whose data file is gone, and the files it left.
+    IDS_QV_TABLE_MADE_AGAIN = 30130,      // path
+    IDS_QV_TABLE_FILE_SET_ASIDE = 30131,  // file, new name
+    IDS_QV_TABLE_FILE_LEFT = 30132,       // path, file
     // A write to a table that failed: the table's name, its folder, the reason.
     IDS_QV_ADDRESS_NOT_STORED = 30140,
     IDS_QV_ADDRESS_NOT_DELETED = 30141,

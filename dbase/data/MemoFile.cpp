@@ -332,7 +332,9 @@ int memoFileCreate(MemoFile* memo, EngineContext* ctx, const std::string& dataNa
     memo->lockOwner = 0;
     int rc = name.empty() ? fileTempLow(&memo->file, ctx, ctx->createTemp != 0) : fileCreate(&memo->file, ctx, name);
     if (rc != 0) {
-        if (rc < 0 && rc != e4codeBase)
+        // The file's create has told the user already; a second box naming the
+        // block size would only mislead.
+        if (rc < 0 && !engineInError(ctx))
             engineError(ctx, rc, L4memoFileCreate, EngineText(IDS_MEMOBLOCKGROESSE_UNGUELTIG));
         return rc;
     }

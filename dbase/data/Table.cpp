@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -166,13 +167,7 @@ int LoadTableFile(EngineContext* ctx, TableFile* f) {
     if (held < int64_t(count) - 1) return Corrupt(ctx, name);
     if (f->accessMode != 0 && held < count) return Corrupt(ctx, name);
     f->numRecs = count;
-    // Records a crashed writer left behind its count; in shared use only
-    // once no one is appending.
     f->countChecked = held <= count;
-    if (held > count && !f->data.readOnly) {
-        int rc = f->accessMode != 0 ? AdoptStranded(f) : AdoptStrandedUnlocked(f);
-        if (rc < 0) return rc;
-    }
     f->descriptors.assign(size_t(f->headerLen - 32), 0);
     n = fileRead(&f->data, 32, f->descriptors.data(), f->descriptors.size());
     if (n < 0) return int(n);
@@ -197,6 +192,13 @@ int LoadTableFile(EngineContext* ctx, TableFile* f) {
         rc = memoFileOpen(&f->memo, ctx, memoName, f->version == 0x83);
         if (rc != 0) return rc;
         f->hasMemoFile = true;
+    }
+    // Records a crashed writer left behind its count; in shared use only
+    // once no one is appending. Nothing is written before the whole header
+    // is accepted: a table refused stays as it was.
+    if (held > count && !f->data.readOnly) {
+        int rc = f->accessMode != 0 ? AdoptStranded(f) : AdoptStrandedUnlocked(f);
+        if (rc < 0) return rc;
     }
     return 0;
 }
@@ -332,6 +334,10 @@ TableHandle* tableOpen(EngineContext* ctx, const std::string& name) {
         engineError(nullptr, e4parmNull, L4tableOpen);
         return nullptr;
     }
+    if (!ctx->initialised) {
+        engineNotStarted(ctx, L4tableOpen);
+        return nullptr;
+    }
     if (engineInError(ctx)) return nullptr;
     if (LogOpen(ctx) < 0) return nullptr;
     std::string full;
@@ -429,6 +435,10 @@ TableHandle* tableCreate(EngineContext* ctx, const std::string& name, const Fiel
         engineError(ctx, e4parmNull, L4tableCreate);
         return nullptr;
     }
+    if (!ctx->initialised) {
+        engineNotStarted(ctx, L4tableCreate);
+        return nullptr;
+    }
     if (engineInError(ctx)) return nullptr;
     // An unnamed table is temporary from its create on; a named one is made
     // whole first, then marked to go when it is closed.
@@ -442,6 +452,28 @@ TableHandle* tableCreate(EngineContext* ctx, const std::string& name, const Fiel
         ctx->tableIndex->markTemporary(t);
     }
     return t;
+}
+
+// Under the create safety a memo or index file of the name, left behind by a
+// table whose data file is gone, would fail the create halfway: it is named
+// before anything is written, so that the user knows which file to move.
+static bool SideFileLeft(EngineContext* ctx, const std::string& full, bool memo, bool withTags) {
+    if (!ctx->safety || FileExists(fileResolveName(full))) return false;
+    const std::pair<const char*, bool> sides[] = {{"DBT", memo}, {"MDX", withTags}};
+    for (const auto& [ext, made] : sides) {
+        if (!made) continue;
+        std::string side;
+        if (FullName(ctx, full, ext, true, side) < 0) return true;
+        side = fileResolveName(side);
+        if (!FileExists(side)) continue;
+        if (ctx->errCreate)
+            engineError(ctx, e4create, L4tableCreate, EngineText(IDS_RESTDATEI_FEHLENDER_TABELLE),
+                        PathForDisplay(side).c_str());
+        else
+            ctx->errorCode = r4noCreate;
+        return true;
+    }
+    return false;
 }
 
 static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, const FieldInfo* fields, const TagInfo* tags) {
@@ -516,6 +548,8 @@ static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, con
         else engineError(ctx, e4create, L4tableCreate, EngineText(IDS_ZU_VIELE_FELDER), full.c_str());
         return nullptr;
     }
+    bool withTags = tags && tags[0].name;
+    if (!temp && SideFileLeft(ctx, full, memo, withTags)) return nullptr;
     auto f = std::make_unique<TableFile>();
     f->ctx = ctx;
     if (fileCreate(&f->data, ctx, full) != 0) return nullptr;
@@ -551,7 +585,6 @@ static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, con
         if (!wasTemp && !full.empty()) RemoveFile(f->data.name);
         return nullptr;
     }
-    bool withTags = tags && tags[0].name;
     if (temp) {
         if (LoadTableFile(ctx, f.get()) != 0) {
             CloseTableFile(f.get());

@@ -2,6 +2,7 @@
 #include "dbase/index/TableTag.h"
 
 #include "testsupport/dbase/EngineTestSupport.h"
+#include "testsupport/dbase/IndexTestSupport.h"
 #include "dbase/util/Convert.h"
 #include "dbase/data/Field.h"
 #include "dbase/index/IndexFile.h"
@@ -10,6 +11,7 @@
 #include "dbase/trans/Transaction.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <functional>
@@ -298,12 +300,32 @@ TEST_F(LockTest, AppendsFromTwoProcessesAllArrive) {
     EXPECT_EQ(f.size(), 65u + 406 * 11 + 1);
 }
 
-// Runs work in a child and in this process at the same time; the child's
-// exit code, or 99 when it did not end normally.
-int BothAtOnce(const std::function<int(char)>& work, int* own) {
+// Where two processes must be at work at once, each waits at a meeting until
+// the other has come as far, whatever the scheduler does: false when the
+// other has ended instead.
+using Meet = std::function<bool()>;
+
+// Runs work in a child and in this process at the same time, the two joined by
+// a socket pair for their meetings; the child's exit code, or 99 when it did
+// not end normally.
+int BothAtOnce(const std::function<int(char, const Meet&)>& work, int* own) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return 98;
+    auto meetOn = [](int fd) {
+        return Meet([fd] {
+            char b = 1;
+            return ::send(fd, &b, 1, MSG_NOSIGNAL) == 1 && ::recv(fd, &b, 1, 0) == 1;
+        });
+    };
     pid_t pid = ::fork();
-    if (pid == 0) ::_exit(work('a'));
-    *own = work('b');
+    if (pid == 0) {
+        ::close(pair[0]);
+        ::_exit(work('a', meetOn(pair[1])));
+    }
+    ::close(pair[1]);
+    *own = work('b', meetOn(pair[0]));
+    // A child still waiting at a meeting learns that we are done.
+    ::close(pair[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
@@ -420,18 +442,24 @@ TEST_F(LockTest, TheReadLockSettingLocksEachRecordRead) {
     tableClose(t);
 }
 
+// Two users append at once: every record is there once, in the order its
+// user appended it, the count is right and so is every tag. They meet every
+// 500 appends, so that both are at work together however busy the machine.
 TEST_F(LockTest, TwoProcessesAppendTenThousandRecordsEach) {
+    constexpr long kEach = 10000, kMeetEvery = 500;
     const FieldInfo fields[] = {{"WHO", 'C', 1, 0, 0}, {"SEQ", 'N', 6, 0, 0}, {"CHK", 'N', 8, 0, 0}, {}};
-    TableHandle* made = tableCreate(&ctx, Path("MANY"), fields);
+    const TagInfo tags[] = {{"WHOSEQ", "WHO+STR(SEQ,6)", nullptr, 0, 0}, {"CHK", "CHK", nullptr, 0, 10 /* descending */}, {}};
+    TableHandle* made = tableCreate(&ctx, Path("MANY"), fields, tags);
     ASSERT_NE(made, nullptr);
     tableClose(made);
-    auto work = [&](char who) {
+    auto work = [&](char who, const Meet& meet) {
         EngineContext c;
         engineInit(&c);
         c.lockDelay = 0;
         TableHandle* t = tableOpen(&c, Path("MANY"));
         if (!t) return 1;
-        for (long i = 1; i <= 10000; ++i) {
+        for (long i = 1; i <= kEach; ++i) {
+            if (i % kMeetEvery == 1 && !meet()) return 6;
             if (tableLockAppend(t) != 0) return 2;
             tableAppendStart(t, false);
             fieldAssign(tableField(t, "WHO"), std::string(1, who).c_str());
@@ -446,29 +474,28 @@ TEST_F(LockTest, TwoProcessesAppendTenThousandRecordsEach) {
     EXPECT_EQ(BothAtOnce(work, &own), 0);
     EXPECT_EQ(own, 0);
     TableHandle* t = tableOpen(&ctx, Path("MANY"));
-    ASSERT_EQ(tableRecCount(t), 20000);
-    std::vector<int> seen(2 * 10001, 0);
-    long switches = 0;
-    char last = 0;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(tableRecCount(t), 2 * kEach);
+    std::vector<int> seen(2 * (kEach + 1), 0);
+    long lastSeq[2] = {0, 0};
     for (int rc = tableTop(t); rc == 0; rc = tableSkip(t, 1)) {
         ASSERT_EQ(tableDeleted(t), 0);
         char who = fieldStr(tableField(t, "WHO"))[0];
         ASSERT_TRUE(who == 'a' || who == 'b');
         long seq = fieldLong(tableField(t, "SEQ"));
-        ASSERT_TRUE(seq >= 1 && seq <= 10000);
+        ASSERT_TRUE(seq >= 1 && seq <= kEach);
         ASSERT_EQ(fieldLong(tableField(t, "CHK")), seq * 7 + who);
-        ++seen[(who - 'a') * 10001 + seq];
-        switches += last && who != last;
-        last = who;
+        ++seen[size_t((who - 'a') * (kEach + 1) + seq)];
+        ASSERT_GT(seq, lastSeq[who - 'a']) << tableRecNo(t);
+        lastSeq[who - 'a'] = seq;
     }
-    for (long i = 1; i <= 10000; ++i) {
-        ASSERT_EQ(seen[i], 1) << i;
-        ASSERT_EQ(seen[10001 + i], 1) << i;
+    for (long i = 1; i <= kEach; ++i) {
+        ASSERT_EQ(seen[size_t(i)], 1) << i;
+        ASSERT_EQ(seen[size_t(kEach + 1 + i)], 1) << i;
     }
-    // They really did take turns.
-    EXPECT_GT(switches, 1);
+    ASSERT_NO_FATAL_FAILURE(test::CheckTags(t));
     tableClose(t);
-    EXPECT_EQ(Read("MANY.DBF").size(), 129u + 20000 * 16 + 1);
+    EXPECT_EQ(Read("MANY.DBF").size(), 129u + 2 * kEach * 16 + 1);
 }
 
 TEST_F(LockTest, TwoProcessesUpdateDistinctRecordsAtOnce) {
@@ -477,12 +504,12 @@ TEST_F(LockTest, TwoProcessesUpdateDistinctRecordsAtOnce) {
     ASSERT_NE(t, nullptr);
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(tableAppendBlank(t), 0);
     tableClose(t);
-    auto work = [&](char who) {
+    auto work = [&](char who, const Meet& meet) {
         EngineContext c;
         engineInit(&c);
         c.lockDelay = 0;
         TableHandle* u = tableOpen(&c, Path("PAIRS"));
-        if (!u) return 1;
+        if (!u || !meet()) return 1;
         // a takes the odd records, b the even ones.
         for (int round = 1; round <= 5; ++round)
             for (long n = who == 'a' ? 1 : 2; n <= 2000; n += 2) {
@@ -508,12 +535,12 @@ TEST_F(LockTest, TwoProcessesUpdateDistinctRecordsAtOnce) {
 }
 
 TEST_F(LockTest, UpdatesOfOneRecordUnderItsLockLoseNothing) {
-    auto work = [&](char) {
+    auto work = [&](char, const Meet& meet) {
         EngineContext c;
         engineInit(&c);
         c.lockDelay = 0;
         TableHandle* u = tableOpen(&c, Path("LOCKS"));
-        if (!u) return 1;
+        if (!u || !meet()) return 1;
         for (int i = 0; i < 3000; ++i) {
             if (tableLock(u, 1) != 0 || tableGo(u, 1) != 0) return 2;
             long v = convertToLong(fieldStr(tableField(u, "NAME")), 10);

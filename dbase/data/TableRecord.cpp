@@ -30,6 +30,7 @@ void DropReadAhead(TableFile* f) { f->readAhead.count = 0; }
 
 int CheckTable(TableHandle* t) {
     if (!t) return engineError(nullptr, e4parmNull, L4tableGo);
+    if (!t->ctx->initialised) return engineNotStarted(t->ctx, L4tableGo);
     if (engineInError(t->ctx)) return e4codeBase;
     return 0;
 }

@@ -7,6 +7,9 @@
 #include "dbase/trans/Transaction.h"
 
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace vx {
@@ -407,6 +410,145 @@ TEST_F(TableTest, CorruptHeadersGiveMinus200) {
     s[160] = 'X'; // no end of the list: the header still bounds it
     EXPECT_EQ(tryOpen(s), 0);
     EXPECT_EQ(tryOpen(good), 0);
+    EXPECT_TRUE(fatal.empty());
+}
+
+// A table the engine refuses is left as it lies, so that mending the one
+// damaged byte gives the table back: nothing is taken into the count before
+// the whole header is accepted.
+TEST_F(TableTest, ARefusedTableIsNotWritten) {
+    TableHandle* t = CreateFour();
+    for (const char* n : {"A", "B", "C", "D", "E"}) AppendName(t, n);
+    tableClose(t);
+    const std::string four = Read("FOUR.DBF");
+    ASSERT_NO_FATAL_FAILURE(CreateWithMemo("NOTES"));
+    const std::string notes = Read("NOTES.DBF");
+    struct Damage {
+        const char* what;
+        std::string table;
+        const std::string* good;
+        std::function<void(std::string&)> apply;
+        int code;
+    };
+    const Damage damages[] = {
+        {"record length halved", "FOUR", &four, [](std::string& s) { s[10] = char(Byte(s, 10) / 2); }, -200},
+        {"header length 33", "FOUR", &four, [](std::string& s) { s[8] = 33, s[9] = 0; }, -200},
+        {"header length 33, memo table", "NOTES", &notes, [](std::string& s) { s[8] = 33, s[9] = 0; }, -200},
+        {"unknown field type", "FOUR", &four, [](std::string& s) { s[43] = 'Q', s[4] = 3; }, -200},
+        {"memo file gone", "NOTES", &notes, [this](std::string& s) {
+             RemoveFile(Path("NOTES.DBT"));
+             s[4] = 0;
+             s += std::string(3 * 21, ' ');
+         }, -64},
+    };
+    ctx.errOff = 1;
+    for (const Damage& d : damages)
+        for (int mode : {0, 2}) {
+            SCOPED_TRACE(std::string(d.what) + ", mode " + std::to_string(mode));
+            std::string bytes = *d.good;
+            d.apply(bytes);
+            Write(d.table + ".DBF", bytes);
+            ctx.accessMode = mode;
+            EXPECT_EQ(tableOpen(&ctx, Path(d.table)), nullptr);
+            EXPECT_EQ(ctx.errorCode, d.code);
+            ctx.errorCode = 0;
+            ctx.accessMode = 0;
+            EXPECT_EQ(Read(d.table + ".DBF"), bytes);
+        }
+    // Mended, the table is whole.
+    Write("FOUR.DBF", four);
+    t = tableOpen(&ctx, Path("FOUR"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tableRecCount(t), 5);
+    tableClose(t);
+    EXPECT_TRUE(fatal.empty());
+}
+
+// A context engineInit never started has no defaults and none of the calls
+// into the index layer: every entry point answers -970 instead of going on
+// (a table opened on it crashed at its first append), shows nothing and ends
+// nothing.
+TEST_F(TableTest, EveryEntryPointRefusesAContextNotStarted) {
+    ASSERT_NO_FATAL_FAILURE(CreateWithMemo("NOTES"));
+    const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {}};
+    EngineContext cold;
+    EngineFile file;
+    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+        {"tableOpen", [&] { return tableOpen(&cold, Path("NOTES")) ? 0 : cold.errorCode; }},
+        {"tableCreate", [&] { return tableCreate(&cold, Path("NEW"), fields) ? 0 : cold.errorCode; }},
+        {"fileOpen", [&] { return fileOpen(&file, &cold, Path("NOTES.DBF")); }},
+        {"fileCreate", [&] { return fileCreate(&file, &cold, Path("NEW.DBF")); }},
+        {"engineLogOpen", [&] { return engineLogOpen(&cold, nullptr, nullptr); }},
+        {"engineTranStart", [&] { return engineTranStart(&cold); }},
+        {"engineTranCommit", [&] { return engineTranCommit(&cold, true); }},
+        {"engineTranRollback", [&] { return engineTranRollback(&cold); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        cold.errorCode = 0;
+        EXPECT_EQ(call(), -970);
+        EXPECT_EQ(cold.errorCode, -970);
+    }
+    EXPECT_TRUE(cold.tables.empty());
+    EXPECT_FALSE(FileExists(Path("NEW.DBF")));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(fatal.empty());
+    // Started, the same context works.
+    ASSERT_EQ(engineInit(&cold), 0);
+    TableHandle* t = tableOpen(&cold, Path("NOTES"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tableAppendBlank(t), 0);
+    EXPECT_EQ(engineInitUndo(&cold), 0);
+}
+
+// A table whose data file is gone but whose memo or index file is left: the
+// create under the safety names that file once, with what to do, and writes
+// nothing; without the safety the files are replaced.
+TEST_F(TableTest, ACreateOverAFileLeftByAMissingTableNamesIt) {
+    const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {"TEXT", 'M', 10, 0, 0}, {}};
+    const TagInfo tags[] = {{"NAME", "NAME", nullptr, 0, 0}, {}};
+    TableHandle* t = tableCreate(&ctx, Path("NOTES"), fields, tags);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(tableClose(t), 0);
+    const std::string memo = Read("NOTES.DBT"), index = Read("NOTES.MDX");
+    ASSERT_TRUE(RemoveFile(Path("NOTES.DBF")));
+    for (const char* left : {"NOTES.DBT", "NOTES.MDX"}) {
+        SCOPED_TRACE(left);
+        const bool memoLeft = std::string(left) == "NOTES.DBT";
+        if (!memoLeft) {
+            ASSERT_TRUE(RemoveFile(Path("NOTES.DBT")));
+        }
+        messages.service.shown.clear();
+        EXPECT_EQ(tableCreate(&ctx, Path("NOTES"), fields, tags), nullptr);
+        EXPECT_EQ(ctx.errorCode, -20);
+        ctx.errorCode = 0;
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_NE(Shown()[0].text.find(left), std::string::npos) << Shown()[0].text;
+        EXPECT_NE(Shown()[0].text.find(EngineText(IDS_RESTDATEI_FEHLENDER_TABELLE)), std::string::npos);
+        EXPECT_FALSE(FileExists(Path("NOTES.DBF")));
+        EXPECT_EQ(Read("NOTES.MDX"), index);
+        if (memoLeft) {
+            EXPECT_EQ(Read("NOTES.DBT"), memo);
+        }
+        // Quietly: 60 and no box.
+        ctx.errCreate = 0;
+        EXPECT_EQ(tableCreate(&ctx, Path("NOTES"), fields, tags), nullptr);
+        EXPECT_EQ(ctx.errorCode, 60);
+        ctx.errorCode = 0;
+        ctx.errCreate = 1;
+        EXPECT_EQ(Shown().size(), 1u);
+    }
+    Write("NOTES.DBT", memo);
+    ctx.safety = 0;
+    t = tableCreate(&ctx, Path("NOTES"), fields, tags);
+    ctx.safety = 1;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(tableAppendStart(t, false), 0);
+    ASSERT_EQ(fieldAssign(tableField(t, "NAME"), "A"), 0);
+    ASSERT_EQ(fieldMemoAssignN(tableField(t, "TEXT"), "Text", 4), 0);
+    ASSERT_EQ(tableAppend(t), 0);
+    EXPECT_EQ(tableClose(t), 0);
+    EXPECT_EQ(Shown().size(), 1u);
     EXPECT_TRUE(fatal.empty());
 }
 

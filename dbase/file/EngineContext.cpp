@@ -188,6 +188,13 @@ std::string engineErrorBoxText(int code, int location, const char* d1, const cha
     return text;
 }
 
+int engineNotStarted(EngineContext* ctx, int location) {
+    if (!ctx) return engineError(nullptr, e4parmNull, location);
+    ctx->errorCode = e4struct;
+    ctx->errorLocation = location;
+    return e4struct;
+}
+
 void engineLogEntry(EngineContext* ctx, int code, int location, const char* d1, const char* d2, const char* d3) {
     const char* desc[3] = {d1, d2, d3};
     if (ctx) WriteLog(ctx, code, location, desc);

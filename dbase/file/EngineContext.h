@@ -333,7 +333,14 @@ int engineDateFormatSet(EngineContext* ctx, const char* picture);
 // Today's date as year-1900, month, day.
 void engineHeaderDate(unsigned char out[3]);
 
-// Returns -1410 (and does nothing) while the context is in error state.
-inline bool engineInError(const EngineContext* ctx) { return ctx->errorCode < 0; }
+// Returns -1410 (and does nothing) while the context is in error state. A
+// context engineInit has not started (or that is shut down) has none of the
+// engine's defaults or hooks: it counts as in error too.
+inline bool engineInError(const EngineContext* ctx) { return ctx->errorCode < 0 || !ctx->initialised; }
+
+// The answer of an entry point that finds its context not started: -970, kept
+// in the context. Nothing is shown and the program goes on, since the handler
+// is the started context's.
+int engineNotStarted(EngineContext* ctx, int location);
 
 } // namespace vx

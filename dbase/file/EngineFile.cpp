@@ -160,6 +160,7 @@ std::string fileResolveName(const std::string& name) { return ResolveNoCase(Norm
 
 int fileOpen(EngineFile* file, EngineContext* ctx, const std::string& name) {
     if (!file || !ctx) return engineError(ctx, e4parm, L4fileOpen);
+    if (!ctx->initialised) return engineNotStarted(ctx, L4fileOpen);
     if (engineInError(ctx)) return e4codeBase;
     ResetFile(file, ctx);
     if (name.empty()) return engineError(ctx, e4parm, L4fileOpen);
@@ -199,6 +200,7 @@ int fileOpen(EngineFile* file, EngineContext* ctx, const std::string& name) {
 
 int fileCreate(EngineFile* file, EngineContext* ctx, const std::string& name) {
     if (!file || !ctx) return engineError(ctx, e4parm, L4fileCreate);
+    if (!ctx->initialised) return engineNotStarted(ctx, L4fileCreate);
     if (engineInError(ctx)) return e4codeBase;
     if (name.empty()) return fileTempLow(file, ctx, ctx->createTemp != 0);
     ResetFile(file, ctx);

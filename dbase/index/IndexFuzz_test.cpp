@@ -4,6 +4,7 @@
 #include "dbase/index/IndexLock.h"
 
 #include "testsupport/dbase/EngineTestSupport.h"
+#include "testsupport/dbase/IndexTestSupport.h"
 #include "dbase/data/Field.h"
 #include "dbase/index/TagFile.h"
 #include "dbase/data/Table.h"
@@ -393,38 +394,6 @@ protected:
 
     void Clear() { ctx.errorCode = 0; }
 
-    // Every entry of every tag, walked in the tag itself, against the records.
-    void CheckTags(TableHandle* t) {
-        for (TagHandle* th = tableTagNext(t, nullptr); th; th = tableTagNext(t, th)) {
-            TagFile* tag = th->tagFile;
-            std::vector<std::pair<std::string, long>> walked;
-            ASSERT_EQ(TagTop(tag), 0) << tag->name;
-            for (int guard = 0; !TagIsEof(tag) && guard < 100000; ++guard) {
-                walked.emplace_back(std::string(reinterpret_cast<const char*>(TagKeyData(tag)), size_t(tag->keyLen)),
-                                    TagRecNo(tag));
-                if (TagSkip(tag, 1) != 1) break;
-            }
-            std::vector<std::pair<std::string, long>> wanted;
-            std::string key;
-            for (long r = 1; r <= tableRecCount(t); ++r) {
-                ASSERT_EQ(tableGo(t, r), 0);
-                if (TagFilterTrue(tag, t) != 1) continue;
-                ASSERT_EQ(TagExprKey(tag, t, key), tag->keyLen);
-                wanted.emplace_back(key, r);
-            }
-            std::stable_sort(wanted.begin(), wanted.end(), [&](const auto& a, const auto& b) {
-                return tag->Compare(a.first.data(), b.first.data(), size_t(tag->keyLen)) < 0;
-            });
-            if (tag->unique) {
-                auto same = [&](const auto& a, const auto& b) {
-                    return tag->Compare(a.first.data(), b.first.data(), size_t(tag->keyLen)) == 0;
-                };
-                wanted.erase(std::unique(wanted.begin(), wanted.end(), same), wanted.end());
-            }
-            ASSERT_EQ(walked, wanted) << tag->name;
-        }
-    }
-
     // Counts the waits of one operation: a damaged file is given up after
     // a few, however it is damaged.
     template <class F>
@@ -505,7 +474,7 @@ protected:
         }
         if (rebuilt == 0 && !t->indexes.empty()) {
             ++checked;
-            CheckTags(t);
+            test::CheckTags(t);
             Clear();
         }
         tableChanged(t, 0);

@@ -500,6 +500,7 @@ std::vector<TableHandle*> TransactionState::Tables() const {
 }
 
 int engineLogOpen(EngineContext* ctx, const char* logName, const char* userName) {
+    if (ctx && !ctx->initialised) return engineNotStarted(ctx, L4engineLogOpen);
     if (!ctx || !ctx->tranBlock) return engineError(ctx, e4parmNull, L4engineLogOpen);
     if (engineInError(ctx)) return e4codeBase;
     return ctx->tranBlock->Open(logName ? logName : "", userName ? userName : "");
@@ -511,18 +512,21 @@ int engineLogClose(EngineContext* ctx) {
 }
 
 int engineTranStart(EngineContext* ctx) {
+    if (ctx && !ctx->initialised) return engineNotStarted(ctx, L4engineTranStart);
     if (!ctx || !ctx->tranBlock) return engineError(ctx, e4parmNull, L4engineTranStart);
     if (engineInError(ctx)) return e4codeBase;
     return ctx->tranBlock->Start();
 }
 
 int engineTranCommit(EngineContext* ctx, bool unlock) {
+    if (ctx && !ctx->initialised) return engineNotStarted(ctx, L4engineTranCommit);
     if (!ctx || !ctx->tranBlock) return engineError(ctx, e4parmNull, L4engineTranCommit);
     if (engineInError(ctx)) return e4codeBase;
     return ctx->tranBlock->Commit(unlock);
 }
 
 int engineTranRollback(EngineContext* ctx) {
+    if (ctx && !ctx->initialised) return engineNotStarted(ctx, L4engineTranRollback);
     if (!ctx || !ctx->tranBlock) return engineError(ctx, e4parmNull, L4engineTranRollback);
     if (engineInError(ctx)) return e4codeBase;
     return ctx->tranBlock->Rollback();

@@ -61,6 +61,7 @@ enum EngineString : unsigned {
     IDS_BLOCKNUMMER = 55,
     IDS_FREIBLOCKLISTE = 56,
     IDS_BLOCKANZAHL = 57,
+    IDS_RESTDATEI_FEHLENDER_TABELLE = 58,
 };
 
 // The text of error code c (c < 0) stands under this base minus c.

@@ -1,4 +1,5 @@
-// The index tests' fixture: a scratch ADRESSE table with two tags.
+// The index tests' fixture: a scratch ADRESSE table with two tags; and a check
+// of every tag against the records.
 #pragma once
 
 #include "testsupport/dbase/EngineTestSupport.h"
@@ -6,10 +7,48 @@
 #include "dbase/data/Table.h"
 #include "dbase/index/TableTag.h"
 #include "dbase/index/IndexFile.h"
+#include "dbase/index/TagFile.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vx::test {
+
+// Every entry of every tag, walked in the tag itself, against the records.
+inline void CheckTags(TableHandle* t) {
+    for (TagHandle* th = tableTagNext(t, nullptr); th; th = tableTagNext(t, th)) {
+        TagFile* tag = th->tagFile;
+        std::vector<std::pair<std::string, long>> walked;
+        ASSERT_EQ(TagTop(tag), 0) << tag->name;
+        for (int guard = 0; !TagIsEof(tag) && guard < 100000; ++guard) {
+            walked.emplace_back(std::string(reinterpret_cast<const char*>(TagKeyData(tag)), size_t(tag->keyLen)),
+                                TagRecNo(tag));
+            if (TagSkip(tag, 1) != 1) break;
+        }
+        std::vector<std::pair<std::string, long>> wanted;
+        std::string key;
+        for (long r = 1; r <= tableRecCount(t); ++r) {
+            ASSERT_EQ(tableGo(t, r), 0);
+            if (TagFilterTrue(tag, t) != 1) continue;
+            ASSERT_EQ(TagExprKey(tag, t, key), tag->keyLen);
+            wanted.emplace_back(key, r);
+        }
+        std::stable_sort(wanted.begin(), wanted.end(), [&](const auto& a, const auto& b) {
+            return tag->Compare(a.first.data(), b.first.data(), size_t(tag->keyLen)) < 0;
+        });
+        if (tag->unique) {
+            auto same = [&](const auto& a, const auto& b) {
+                return tag->Compare(a.first.data(), b.first.data(), size_t(tag->keyLen)) == 0;
+            };
+            wanted.erase(std::unique(wanted.begin(), wanted.end(), same), wanted.end());
+        }
+        ASSERT_EQ(walked, wanted) << tag->name;
+    }
+}
+
 
 class IndexTest : public EngineTest {
 protected:
