@@ -565,6 +565,37 @@ TEST_F(AddressForms, ChoosingATownTakesItsCountryAndEveryButtonHasItsTip) {
     EXPECT_EQ(CDlgAdr::ResultCode(result), 4);
 }
 
+// A town typed over the place table's proposal is stored as typed, without
+// the proposal's country; a town typed before the postcode stays too.
+TEST_F(AddressForms, ATownTypedOverTheProposalIsStoredAsTyped) {
+    CDlgAdrV2 form(frame_);
+    RunModal(form, [&] {
+        Press(&form, 1052);
+        TypeInto(form.FindWindow(1042), "Schmidt");
+        TypeInto(form.FindWindow(1045), "70173");
+        CMyComboBox* combo = form.TownCombo();
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Stuttgart");
+        EXPECT_EQ(Text(&form, 1047), "Baden-W\xFCrttemberg");
+        TypeInto(combo, "Musterdorf-Sued");
+        FocusOn(form.FindWindow(1047));
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Musterdorf-Sued");
+        EXPECT_EQ(Text(&form, 1047), "");
+        Press(&form, 1057);
+        EXPECT_EQ(Col(Tab().ort), "Musterdorf-Sued");
+        EXPECT_EQ(Col(Tab().land), "");
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Musterdorf-Sued");
+
+        Press(&form, 1052);
+        TypeInto(form.FindWindow(1042), "Anton");
+        TypeInto(combo, "Vorort");
+        TypeInto(form.FindWindow(1045), "70173");
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Vorort");
+        Press(&form, 1057);
+        EXPECT_EQ(Col(Tab().ort), "Vorort");
+        EXPECT_EQ(Col(Tab().plz), "70173");
+    });
+}
+
 // Another program holds ADRESSE and edits in it while the form deletes: the
 // record stays marked and out of sight, nothing is shown, and the pack runs
 // at the next opportunity once the other program is gone. Each step waits

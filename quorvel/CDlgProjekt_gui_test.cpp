@@ -26,7 +26,9 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <regex>
+#include <tuple>
 
 namespace {
 
@@ -496,6 +498,41 @@ TEST_F(ProjectDialog, F4OnASitePostcodeSetsThePlace) {
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(dialog.projekt.Text(C::StdoOrt), "Dresden");
     EXPECT_EQ(dialog.projekt.siteHeight, 113.0);
+}
+
+// Recipient and site: a town typed over the place table's proposal stays as
+// typed when the field is left and in the record.
+TEST_F(ProjectDialog, ATownTypedOverTheProposalStaysAsTyped) {
+    ScopedTestProfile profile("");
+    CProjekt record;
+    record.Text(C::Datum) = "01.01.2026";
+    CDlgProjektV2 dialog(frame_, record);
+    auto typeInto = [&](int id, const std::string& text) {
+        wxWindow* field = dialog.FindWindow(id);
+        FocusOn(field);
+        dynamic_cast<wxTextEntry*>(field)->SelectAll();
+        for (char c : text) {
+            if (std::isupper((unsigned char)c)) Key(keys_, std::tolower((unsigned char)c), wxMOD_SHIFT);
+            else Key(keys_, (unsigned char)c);
+        }
+    };
+    RunModal(dialog, [&] {
+        for (const auto& [plz, town, next] : {std::tuple{CDlgProjekt::IDC_E_PLZ, CDlgProjekt::IDC_E_ORT,
+                                                         CDlgProjekt::IDC_E_ANSPRECH},
+                                              std::tuple{CDlgProjekt::IDC_S_PLZ, CDlgProjekt::IDC_S_ORT,
+                                                         CDlgProjekt::IDC_S_NAME1}}) {
+            typeInto(plz, "66606");
+            EXPECT_EQ(Shows(&dialog, town), "St. Wendel");
+            typeInto(town, "Musterdorf");
+            FocusOn(dialog.FindWindow(next));
+            EXPECT_EQ(Shows(&dialog, town), "Musterdorf");
+        }
+        Press(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog.projekt.Text(C::EmpfOrt), "Musterdorf");
+    EXPECT_EQ(dialog.projekt.Text(C::StdoOrt), "Musterdorf");
+    EXPECT_EQ(dialog.projekt.recipientHeight, -99.0);
+    EXPECT_EQ(dialog.projekt.siteHeight, -99.0);
 }
 
 TEST_F(ProjectDialog, SweepDistrictLibraryFillsBothAddressesAndTheNumber) {

@@ -56,5 +56,15 @@ private:
     // Returns the focus to this field after the current focus change.
     void Reclaim();
 
+    // A character that arrives through the input method, after GTK has
+    // already replaced the selection: the text as it was at the key press.
+    void RestoreBeforeKey();
+
     size_t limit_ = 0;
+    struct {
+        wxString text;
+        long from = 0, to = 0;
+        bool modified = false;
+        bool taken = false;
+    } beforeKey_;
 };
