@@ -12,6 +12,7 @@
 #include "quorvel/PackWhenPossible.h"
 #include "quorvel/QuorvelTables.h"
 #include "quorvel/QuorvelText.h"
+#include "quorvel/RemarkRecords.h"
 #include "quorvel/RecordWalk.h"
 #include "quorvel/Soundex.h"
 #include "quorvel/fields/CMyComboBox.h"
@@ -65,6 +66,7 @@ CDlgAdr::CDlgAdr(wxWindow* parent) : CDlgAdr(parent, 176) {
 
 CDlgAdr::CDlgAdr(wxWindow* parent, int templateId) : CVxtDialog(templateId, parent, nullptr, 1) {
     Fields().object = this;
+    Fields().checkStorable = true;
     SetTitle(QuorvelLabel(IDS_QV_TITLE_ADDRESSES));
     usable_ = TableUsable(Tab());
 }
@@ -186,7 +188,7 @@ void CDlgAdr::RecordToDialog() {
     telefon.text = text(tab->telefon);
     telefax.text = text(tab->telefax);
     ansprech.text = text(tab->ansprech);
-    bemerkung.text = text(tab->bemerkung);
+    bemerkung.text = ToEditBreaks(text(tab->bemerkung));
     plz.text = text(tab->plz);
 }
 
@@ -201,7 +203,7 @@ void CDlgAdr::DialogToRecord() {
     tab->SetText(tab->telefon, telefon.text);
     tab->SetText(tab->telefax, telefax.text);
     tab->SetText(tab->ansprech, ansprech.text);
-    tab->SetText(tab->bemerkung, bemerkung.text);
+    tab->SetText(tab->bemerkung, ToStoredBreaks(bemerkung.text));
     tab->SetText(tab->name1Soun, SoundexCode(name1.text));
     tableFlush(tab->Handle());
 }

@@ -136,7 +136,7 @@ void CDlgAdrV2::OnTownTyped() {
 
 void CDlgAdrV2::TakePlace() {
     CPlzOrtTab& places = *TheDatenbank().Orte();
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     plz.text = places.FeldText(places.plz);
     ort.text = places.FeldText(places.ort);
     land.text = places.FeldText(places.land);
@@ -157,7 +157,7 @@ void CDlgAdrV2::OnPlaces() {
     if (!Usable()) return;
     CDlgOrte editor(this);
     if (editor.ShowModal() != wxID_OK) return;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     plz.text = editor.Postcode();
     ort.text = editor.Town();
     land.text = editor.Country();

@@ -195,7 +195,11 @@ void CParsedEdit::OnSetFocus(wxFocusEvent& event) {
         if (wxWindow* back = event.GetWindow()) back->CallAfter([back] { back->SetFocus(); });
         return;
     }
-    CallAfter([this] { SelectAll(); });
+    CallAfter([this] {
+        if (focusSelection_.first >= 0) SetSelection(focusSelection_.first, focusSelection_.second);
+        else SelectAll();
+        focusSelection_ = {-1, -1};
+    });
     if (clearModifiedAtFocus) DiscardEdits();
     ShowPrompt();
     if (value) value->undoPending = false;
