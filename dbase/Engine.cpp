@@ -3,6 +3,7 @@
 #include "dbase/data/Table.h"
 #include "dbase/expr/ExprTableHandle.h"
 #include "dbase/file/EngineFile.h"
+#include "dbase/file/MemPool.h"
 #include "dbase/index/TableTag.h"
 #include "dbase/trans/Transaction.h"
 #include "platform/NumText.h"
@@ -19,6 +20,7 @@ int engineInit(EngineContext* ctx, int libraryVersion) {
         return engineError(ctx, e4version, L4engineInit, given.c_str(), ours.c_str());
     }
     *ctx = EngineContext{};
+    memSystemStart();
     ctx->autoOpen = 1;
     ctx->logOpen = 1;
     ctx->singleOpen = 1;
@@ -67,6 +69,7 @@ static void Shutdown(EngineContext* ctx, bool closeTables) {
         fileClose(log);
         delete log;
     }
+    if (ctx->initialised) memSystemStop();
     ctx->initialised = false;
 }
 

@@ -17,7 +17,9 @@ keeps a changed margin across a restart, also when its settings name the
 layout in the program's folder, as an older start stored it; and it opens
 "Łódź.kfx" in the folder "Kunden ł" from the command line and as a file URI,
 saves it under a new such name and opens that again. Nothing may be written
-into the installed tree or the home folder itself.
+into the installed tree or the home folder itself. At the end the install is
+removed as the README says, and nothing of it may be left, not the desktop's
+caches nor a folder; the user's data folder and settings stay as they were.
 
 Usage: installed_test.py CMAKE BUILD_DIR SOURCE_DIR ARTEFACT_DIR
 """
@@ -367,6 +369,21 @@ def main():
         if tree(prefix) != state["tree"]:
             raise StepFailed("the program changed the installed tree")
 
+    def uninstall():
+        unprotect()
+        settings = os.path.join(s.config, COMPANY)
+        kept = (tree(data), tree(settings))
+        r = subprocess.run([cmake, "-P", os.path.join(programs, "uninstall.cmake")], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=LONG)
+        if r.returncode != 0:
+            raise StepFailed("the removal failed:\n" + r.stdout.decode("utf-8", "replace")[-2000:])
+        if os.path.lexists(prefix):
+            left = sorted(os.path.relpath(os.path.join(folder, entry), prefix)
+                          for folder, dirs, files in os.walk(prefix) for entry in dirs + files)
+            raise StepFailed("the removal left the prefix and in it %d entries: %s" % (len(left), left[:20]))
+        if (tree(data), tree(settings)) != kept:
+            raise StepFailed("the removal touched the user's data folder or settings")
+
     def start_display():
         s.start_display()
         s.start_window_manager()
@@ -383,6 +400,7 @@ def main():
             steps += [("velmora_margin", velmora_margin), ("velmora_margin_kept", velmora_margin_kept),
                       ("velmora_command_line", velmora_command_line), ("velmora_file_uri", velmora_file_uri),
                       ("velmora_reopen", velmora_reopen), ("velmora_tree", lambda: check_data("velmora"))]
+    steps.append(("uninstall", uninstall))
     # The session's folder goes at the end, also for a user without root's rights.
     finish = s.finish
 

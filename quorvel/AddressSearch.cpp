@@ -5,12 +5,14 @@
 #include "dbase/index/TableTag.h"
 #include "platform/CodePage.h"
 #include "platform/NumText.h"
+#include "quorvel/AddressRecords.h"
 #include "quorvel/PackWhenPossible.h"
 #include "quorvel/Soundex.h"
+#include "quorvel/TableWrite.h"
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
+#include <vector>
 
 using namespace vx;
 
@@ -19,6 +21,13 @@ namespace {
 std::string Column(std::string text, size_t width) {
     text.resize(width, ' ');
     return text;
+}
+
+void ReleaseRecordLock(TableHandle* t, long n) {
+    const int saved = t->ctx->unlockAuto;
+    t->ctx->unlockAuto = 1;
+    tableUnlockRecord(t, n);
+    t->ctx->unlockAuto = saved;
 }
 
 } // namespace
@@ -55,13 +64,18 @@ void SubstringPass(CAdressTab& table, const std::string& searchText, const Addre
     TableHandle* t = table.Handle();
     if (!t) return;
     const std::string needle = UpperCp1252(searchText);
+    std::vector<FieldView> columns;
+    for (const AddressBookColumn& c : AddressBookColumns()) columns.emplace_back(t, c.field);
     const long count = tableRecCount(t);
     for (long n = 1; n <= count; ++n) {
         if (tableGo(t, n) != 0) break;
         if (tableDeleted(t)) continue;
-        const std::string record = UpperCp1252(std::string_view(tableRecord(t), t->file->recLen));
-        if (record.find(needle) == std::string::npos) continue;
-        if (!add(table.FeldText(table.name1), n)) break;
+        // Column by column, memos by their text: a remark is found by what it
+        // says, and nothing by a memo's block number.
+        const bool found = std::any_of(columns.begin(), columns.end(), [&](const FieldView& col) {
+            return UpperCp1252(table.FeldText(col)).find(needle) != std::string::npos;
+        });
+        if (found && !add(table.FeldText(table.name1), n)) break;
     }
 }
 
@@ -102,25 +116,44 @@ long RecNoOfPickLine(const std::string& line) {
 }
 
 bool IsBlankAddress(CAdressTab& table) {
-    for (const FieldView* col : std::initializer_list<const FieldView*>{
-             &table.match, &table.name1, &table.name2, &table.strasse, &table.plz, &table.ort, &table.land,
-             &table.telefon, &table.telefax, &table.ansprech, &table.bemerkung, &table.email, &table.url,
-             &table.dummy, &table.handy})
-        if (!table.FeldText(*col).empty()) return false;
+    TableHandle* t = table.Handle();
+    if (!t) return false;
+    for (const AddressBookColumn& c : AddressBookColumns())
+        if (!table.FeldText(FieldView(t, c.field)).empty()) return false;
     return true;
 }
 
 int MarkBlankAddresses(CAdressTab& table) {
     TableHandle* t = table.Handle();
     if (!t) return 0;
+    EngineContext* ctx = t->ctx;
     int marked = 0;
-    const long count = tableRecCount(t);
-    for (long n = 1; n <= count; ++n) {
-        if (tableGo(t, n) != 0) break;
-        if (tableDeleted(t) || !IsBlankAddress(table)) continue;
-        if (tableDelete(t) == 0) ++marked;
-    }
-    if (marked > 0) tableFlush(t);
+    // Housekeeping that nobody asked for: it waits for no one, and what it
+    // cannot do now is left for the next time, without a word.
+    WriteQuietly(ctx, [&] {
+        const int savedAttempts = ctx->lockAttempts;
+        ctx->lockAttempts = 1;
+        const long count = tableRecCount(t);
+        for (long n = 1; n <= count; ++n) {
+            if (tableGo(t, n) != 0) break;
+            if (tableDeleted(t) || !IsBlankAddress(table)) continue;
+            // A record another user holds is being written (a new address
+            // filled after its append, in an older program): not ours to judge.
+            if (tableLock(t, n) != 0) {
+                ctx->errorCode = 0;
+                continue;
+            }
+            // Under the lock, as the file has it now.
+            if (tableGo(t, n) == 0 && !tableDeleted(t) && IsBlankAddress(table) && tableDelete(t) == 0 &&
+                tableFlush(t) == 0)
+                ++marked;
+            tableChanged(t, 0);
+            ctx->errorCode = 0;
+            ReleaseRecordLock(t, n);
+        }
+        ctx->lockAttempts = savedAttempts;
+        return 0;
+    });
     tableGoBof(t);
     return marked;
 }

@@ -14,8 +14,8 @@ using AddressSink = std::function<bool(const std::string& text, long recNo)>;
 // code (each "0" of the code widened to "0".."9"), in tag SOUND order; adds NAME1.
 // The table is left on tag PRIMARY.
 void PhoneticPass(CAdressTab& table, const std::string& searchText, const AddressSink& add);
-// Every live record whose record buffer contains the search text, letter case
-// ignored; adds NAME1.
+// Every live record with a column of AddressBookColumns() that contains the
+// search text, letter case ignored; adds NAME1.
 void SubstringPass(CAdressTab& table, const std::string& searchText, const AddressSink& add);
 
 // One line of the pick list: match code, name and town in columns of 10, 25
@@ -30,9 +30,11 @@ void FillPickList(CAdressTab& table, const AddressSink& add, long* firstRecNo);
 // The record number of a pick-list line: the number after its last tab.
 long RecNoOfPickLine(const std::string& line);
 
-// The current record holds no address: every column but the phonetic code
-// (which an empty name leaves empty) is blank, the memos too.
+// The current record holds no address: every column of AddressBookColumns() is
+// blank, the memos too (the phonetic code, which follows the name, is none).
 bool IsBlankAddress(CAdressTab& table);
 // Marks every live record that holds no address deleted, so that no list
-// shows it; the number marked. A pack is left to the caller.
+// shows it; the number marked. Each is judged under its lock as the file
+// holds it; a record another user holds is left alone, and so is whatever
+// fails: the next clean-up tries again. A pack is left to the caller.
 int MarkBlankAddresses(CAdressTab& table);

@@ -5,16 +5,15 @@
 #include "platform/wx/WxMnemonics.h"
 #include "platform/wx/WxText.h"
 #include "quorvel/CDatenbank.h"
-#include "quorvel/AddressSearch.h"
+#include "quorvel/AddressRecords.h"
 #include "quorvel/CDlgAdrSuche.h"
 #include "quorvel/CQuorvelApp.h"
 #include "quorvel/QuorvelDialogs.h"
 #include "quorvel/PackWhenPossible.h"
 #include "quorvel/QuorvelTables.h"
 #include "quorvel/QuorvelText.h"
-#include "quorvel/RemarkRecords.h"
 #include "quorvel/RecordWalk.h"
-#include "quorvel/Soundex.h"
+#include "quorvel/TableWrite.h"
 #include "quorvel/fields/CMyComboBox.h"
 #include "quorvel/fields/CParsedEdit.h"
 #include "quorvel/fields/FieldEvent.h"
@@ -38,75 +37,80 @@ enum : int { IDC_NEU = 1052, IDC_LOESCH = 1053, IDC_PREV = 1054, IDC_NEXT = 1055
 
 void Say(unsigned id) { ShowMessage(QuorvelString(id), MB_OK | MB_ICONINFORMATION); }
 
-size_t TypingLimit(const char* column, size_t limit) {
-    if (!column) return limit;
-    const size_t width = ColumnWidth(kAdresseFields, column);
-    return limit ? std::min(limit, width) : width;
+size_t TypingLimit(const AddressBookColumn& column) {
+    if (IsMemoColumn(column)) return column.limit;
+    const size_t width = ColumnWidth(kAdresseFields, column.field);
+    return column.limit ? std::min(column.limit, width) : width;
 }
 
 } // namespace
 
-CDlgAdr::CDlgAdr(wxWindow* parent) : CDlgAdr(parent, 176) {
-    Build({{1042, IDS_QV_LBL_NAME1, &name1, "NAME1", 50},
-           {1043, IDS_QV_LBL_NAME2, &name2, "NAME2", 50},
-           {1044, IDS_QV_LBL_STREET, &strasse, "STRASSE", 50},
-           {1045, IDS_QV_LBL_PLZ, &plz, "PLZ", 5},
-           {1046, IDS_QV_LBL_TOWN, &ort, "ORT", 50},
-           {1047, IDS_QV_LBL_LAND, &land, "LAND", 50},
-           {1048, IDS_QV_LBL_TELEPHONE, &telefon, "TELEFON", 20},
-           {1049, IDS_QV_LBL_FAX, &telefax, "TELEFAX", 20},
-           {1050, IDS_QV_LBL_CONTACT, &ansprech, "ANSPRECH", 50},
-           {1051, IDS_QV_LBL_REMARK, &bemerkung, nullptr, 250, RowMemo}},
-          {{IDC_EMPFAENGER, QuorvelString(IDS_QV_BTN_RECIPIENT)}, {IDC_STANDORT, QuorvelString(IDS_QV_BTN_SITE)},
+CDlgAdr::CDlgAdr(wxWindow* parent) : CDlgAdr(parent, 176, false) {
+    Build({{IDC_EMPFAENGER, QuorvelString(IDS_QV_BTN_RECIPIENT)}, {IDC_STANDORT, QuorvelString(IDS_QV_BTN_SITE)},
            {kLibraryHelpCommand, QuorvelString(IDS_QV_BTN_HELP)}, {2, QuorvelString(IDS_QV_BTN_CANCEL)},
            {IDC_NEU, QuorvelString(IDS_QV_BTN_NEW)}, {IDC_LOESCH, QuorvelString(IDS_QV_BTN_REMOVE)},
            {IDC_SAVE, QuorvelString(IDS_QV_BTN_UPDATE)}, {IDC_SUCHE, QuorvelString(IDS_QV_BTN_SEARCH)},
            {IDC_PREV, "&<"}, {IDC_NEXT, "&>"}});
 }
 
-CDlgAdr::CDlgAdr(wxWindow* parent, int templateId) : CVxtDialog(templateId, parent, nullptr, 1) {
+CDlgAdr::CDlgAdr(wxWindow* parent, int templateId, bool secondForm)
+    : CVxtDialog(templateId, parent, nullptr, 1), secondForm_(secondForm) {
     Fields().object = this;
     Fields().checkStorable = true;
     SetTitle(QuorvelLabel(IDS_QV_TITLE_ADDRESSES));
     usable_ = TableUsable(Tab());
 }
 
+CWString& CDlgAdr::Cell(const char* field) { return cells_.at(AddressBookColumnIndex(field)); }
+
+int CDlgAdr::ControlOf(const AddressBookColumn& column) const {
+    return secondForm_ && column.row == AddressRow::Town ? kTownCombo : column.control;
+}
+
+AddressTexts CDlgAdr::Texts() const {
+    AddressTexts texts;
+    for (const CWString& cell : cells_) texts.push_back(cell.text);
+    return texts;
+}
+
 void CDlgAdr::InitCell(CWString& cell, int id, uint16_t flags) {
     cell.Init(uint16_t(id), 0, 0, flags, fields::KindAny, 0, 0, 0, 0, 0, 0, 0, false);
 }
 
-void CDlgAdr::Build(const std::vector<Row>& rows, const std::vector<Button>& buttons) {
-    rows_ = rows;
+void CDlgAdr::Build(const std::vector<Button>& buttons) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* box = new wxStaticBoxSizer(new wxStaticBox(this, IDC_GROUP, QuorvelLabel(IDS_QV_GROUP_ADDRESSES)), wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 3, 6);
     grid->AddGrowableCol(1);
-    for (const Row& row : rows) {
-        auto* label = new wxStaticText(this, wxID_ANY, QuorvelLabel(row.label));
+    const auto columns = AddressBookColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const AddressBookColumn& column = columns[i];
+        if (!OnForm(column, secondForm_)) continue;
+        CWString& cell = cells_[i];
+        const int id = ControlOf(column);
+        auto* label = new wxStaticText(this, wxID_ANY, QuorvelLabel(column.label));
         wxWindow* control = nullptr;
-        InitCell(*row.cell, row.id, row.flags);
-        if (row.kind == RowTownCombo) {
-            auto* combo = new CMyComboBox(row.cell);
-            combo->Create(this, row.id, wxDefaultPosition, wxSize(320, -1), 0);
-            if (wxTextCtrl* text = combo->GetTextCtrl())
-                text->SetMaxLength(TypingLimit(row.column, row.limit));
+        InitCell(cell, id, secondForm_ && column.choice ? fields::FlagChoice : 0);
+        if (id == kTownCombo) {
+            auto* combo = new CMyComboBox(&cell);
+            combo->Create(this, id, wxDefaultPosition, wxSize(320, -1), 0);
+            if (wxTextCtrl* text = combo->GetTextCtrl()) text->SetMaxLength(TypingLimit(column));
             townControl_ = combo;
             control = combo;
         } else {
-            auto* edit = new CParsedEdit(row.cell);
-            const long style = row.kind == RowMemo ? wxTE_MULTILINE : 0;
-            edit->Create(this, row.id, wxDefaultPosition, wxSize(320, row.kind == RowMemo ? 60 : -1), style);
-            edit->SetLimitText(TypingLimit(row.column, row.limit));
-            editIds_.push_back(row.id);
+            auto* edit = new CParsedEdit(&cell);
+            const bool memo = column.row == AddressRow::Memo;
+            edit->Create(this, id, wxDefaultPosition, wxSize(320, memo ? 60 : -1), memo ? wxTE_MULTILINE : 0);
+            edit->SetLimitText(TypingLimit(column));
             control = edit;
         }
         grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 1, wxEXPAND);
-        if (row.kind == RowHidden) {
+        if (column.row == AddressRow::Hidden) {
             label->Hide();
             control->Hide();
         }
-        RegisterValue(row.cell);
+        RegisterValue(&cell);
     }
     box->Add(grid, 1, wxEXPAND | wxALL, 4);
     top->Add(box, 1, wxEXPAND | wxALL, 6);
@@ -154,8 +158,7 @@ bool CDlgAdr::OnInitDialog() {
         return true;
     }
     // Empty addresses an aborted "&Neu" once left behind are no addresses.
-    if (MarkBlankAddresses(*Tab()) > 0) PackWhenPossible(*Tab());
-    else PackIfPending(*Tab());
+    CleanUpAddresses(*Tab());
     if (!Tab()->IsOpen()) {
         usable_ = TableUsable(Tab());
         Refuse();
@@ -177,35 +180,16 @@ void CDlgAdr::Refuse() {
 }
 
 void CDlgAdr::RecordToDialog() {
-    const bool on = ShowsRecord();
-    CAdressTab* tab = Tab();
-    auto text = [&](const vx::FieldView& col) { return on ? tab->FeldText(col) : std::string(); };
-    name1.text = text(tab->name1);
-    name2.text = text(tab->name2);
-    strasse.text = text(tab->strasse);
-    ort.text = text(tab->ort);
-    land.text = text(tab->land);
-    telefon.text = text(tab->telefon);
-    telefax.text = text(tab->telefax);
-    ansprech.text = text(tab->ansprech);
-    bemerkung.text = ToEditBreaks(text(tab->bemerkung));
-    plz.text = text(tab->plz);
+    const AddressTexts texts = ShowsRecord() ? ReadAddress(*Tab()) : AddressTexts(cells_.size());
+    const auto columns = AddressBookColumns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (OnForm(columns[i], secondForm_)) cells_[i].text = texts[i];
 }
 
-void CDlgAdr::DialogToRecord() {
-    CAdressTab* tab = Tab();
-    tab->SetText(tab->name1, name1.text);
-    tab->SetText(tab->name2, name2.text);
-    tab->SetText(tab->strasse, strasse.text);
-    tab->SetText(tab->ort, ort.text);
-    tab->SetText(tab->plz, plz.text);
-    tab->SetText(tab->land, land.text);
-    tab->SetText(tab->telefon, telefon.text);
-    tab->SetText(tab->telefax, telefax.text);
-    tab->SetText(tab->ansprech, ansprech.text);
-    tab->SetText(tab->bemerkung, ToStoredBreaks(bemerkung.text));
-    tab->SetText(tab->name1Soun, SoundexCode(name1.text));
-    tableFlush(tab->Handle());
+int CDlgAdr::DialogToRecord() {
+    const int rc = StoreAddress(*Tab(), Texts(), secondForm_);
+    if (rc != 0) SayWriteFailed(IDS_QV_ADDRESS_NOT_STORED, *Tab(), rc);
+    return rc;
 }
 
 void CDlgAdr::ShowRecord() {
@@ -237,22 +221,23 @@ bool CDlgAdr::EntryEmpty() {
 }
 
 bool CDlgAdr::StoreNewEntry() {
-    if (tableAppendBlank(Tab()->Handle()) != 0) {
-        Say(IDS_QV_UPDATE_FAILED);
+    if (const int rc = AppendAddress(*Tab(), Texts()); rc != 0) {
+        SayWriteFailed(IDS_QV_ADDRESS_NOT_STORED, *Tab(), rc);
         return false;
     }
     LeaveNewEntry();
-    DialogToRecord();
     return true;
 }
 
 bool CDlgAdr::FitsColumns() {
-    for (const Row& row : rows_) {
-        if (!row.column) continue;
-        const vx::FieldView column(Tab()->Handle(), row.column);
+    const auto columns = AddressBookColumns();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!OnForm(columns[i], secondForm_) || IsMemoColumn(columns[i])) continue;
+        const vx::FieldView column(Tab()->Handle(), columns[i].field);
         if (!column.isValid()) continue;
-        const std::string name = FromWx(LabelOf(FindWindow(row.id)));
-        if (SaysAddressWouldBeCut(this, row.id, name, row.cell->text, column.len())) return false;
+        const int id = ControlOf(columns[i]);
+        const std::string name = FromWx(LabelOf(FindWindow(id)));
+        if (SaysAddressWouldBeCut(this, id, name, cells_[i].text, column.len())) return false;
     }
     return true;
 }
@@ -263,8 +248,8 @@ void CDlgAdr::OnSave() {
     if (newEntry_ || !OnRecord()) {
         // An empty form is no address.
         if (EntryEmpty() || !StoreNewEntry()) return;
-    } else {
-        DialogToRecord();
+    } else if (DialogToRecord() != 0) {
+        return;
     }
     if (wxWindow* neu = FindWindow(IDC_NEU)) neu->Enable();
 }
@@ -293,9 +278,12 @@ void CDlgAdr::OnDelete() {
         return;
     }
     if (!OnRecord()) return;
-    TableHandle* t = Tab()->Handle();
-    tableDelete(t);
-    tableFlush(t);
+    if (const int rc = DeleteAddress(*Tab()); rc != 0) {
+        SayWriteFailed(IDS_QV_ADDRESS_NOT_DELETED, *Tab(), rc);
+        // The record as the file holds it.
+        ShowRecord();
+        return;
+    }
     PackWhenPossible(*Tab());
     if (!Tab()->IsOpen()) {
         usable_ = TableUsable(Tab());

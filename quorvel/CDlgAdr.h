@@ -3,6 +3,7 @@
 // record as recipient (1058) or site (4).
 #pragma once
 
+#include "quorvel/AddressRecords.h"
 #include "quorvel/fields/CVxtDialog.h"
 #include "values/CVxtBase.h"
 #include "values/CWString.h"
@@ -22,7 +23,9 @@ public:
     static int ResultCode(int modalResult);
 
     virtual void RecordToDialog();
-    virtual void DialogToRecord();
+    // Stores the form's texts in the current record; 0, or why not (said
+    // to the user, the texts kept in the form).
+    virtual int DialogToRecord();
 
     // The buttons' work.
     void OnNeu();
@@ -36,29 +39,24 @@ public:
     bool Usable() const { return usable_; }
     CParsedEdit* Edit(int id) const;
 
-    CWString name1, name2, strasse, plz, ort, land, telefon, telefax, ansprech, bemerkung;
+    // The town of the second form is this combo box of places.
+    static constexpr int kTownCombo = 1543;
+    // The value cell of a column of AddressBookColumns(); one for every column,
+    // those the form does not show stay empty.
+    CWString& Cell(const char* field);
+    // The control of a column in this form.
+    int ControlOf(const AddressBookColumn& column) const;
 
 protected:
-    enum RowKind { RowEdit, RowMemo, RowHidden, RowTownCombo };
-    struct Row {
-        int id;
-        unsigned label;  // string id
-        CWString* cell;
-        // Its column in the address book; none for a memo, which holds any length.
-        const char* column;
-        // Typing stops here and never beyond the column's width; 0: at that width.
-        size_t limit;
-        RowKind kind = RowEdit;
-        uint16_t flags = 0;
-    };
     struct Button {
         int id;
         std::string label;
     };
 
-    // For the second form: Build lays out the rows and binds each to its cell.
-    CDlgAdr(wxWindow* parent, int templateId);
-    void Build(const std::vector<Row>& rows, const std::vector<Button>& buttons);
+    // For the second form. Build lays out a row for every column the form
+    // has and binds each to its cell.
+    CDlgAdr(wxWindow* parent, int templateId, bool secondForm);
+    void Build(const std::vector<Button>& buttons);
     bool OnInitDialog() override;
     bool OnFieldMessage(FieldEvent& event) override;
 
@@ -95,12 +93,20 @@ private:
     bool EntryEmpty();
     // Appends the new entry; false (after saying so) when the table refused.
     bool StoreNewEntry();
+    // The cells' texts, one per column of AddressBookColumns().
+    AddressTexts Texts() const;
     // False, after naming the field, when a column would cut its text.
     bool FitsColumns();
 
     bool usable_ = true;
     // "&Neu" was pressed: the fields are a record not yet in the table.
     bool newEntry_ = false;
-    std::vector<int> editIds_;
-    std::vector<Row> rows_;
+    bool secondForm_ = false;
+    std::vector<CWString> cells_ = std::vector<CWString>(AddressBookColumns().size());
+
+protected:
+    // The cells the second form's place help fills.
+    CWString& plz = Cell("PLZ");
+    CWString& ort = Cell("ORT");
+    CWString& land = Cell("LAND");
 };

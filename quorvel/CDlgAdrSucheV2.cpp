@@ -2,11 +2,13 @@
 
 #include "dbase/data/Table.h"
 #include "platform/wx/WxText.h"
+#include "quorvel/AddressRecords.h"
 #include "quorvel/AddressSearch.h"
 #include "quorvel/CDatenbank.h"
 #include "quorvel/QuorvelDialogs.h"
 #include "quorvel/PackWhenPossible.h"
 #include "quorvel/QuorvelText.h"
+#include "quorvel/TableWrite.h"
 
 #include <wx/combobox.h>
 #include <wx/button.h>
@@ -42,8 +44,7 @@ CDlgAdrSucheV2::CDlgAdrSucheV2(wxWindow* parent) : CVxtDialog(1540, parent, null
     usable_ = TableUsable(TheDatenbank().Adressen());
     if (usable_) {
         CAdressTab& table = *TheDatenbank().Adressen();
-        if (MarkBlankAddresses(table) > 0) PackWhenPossible(table);
-        else PackIfPending(table);
+        CleanUpAddresses(table);
         usable_ = TableUsable(&table);
     }
     if (usable_) {
@@ -102,8 +103,10 @@ void CDlgAdrSucheV2::DeleteChosen() {
     CAdressTab& table = *TheDatenbank().Adressen();
     const long recNo = recNos_[size_t(line)];
     if (tableGo(table.Handle(), recNo) != 0) return;
-    tableDelete(table.Handle());
-    tableFlush(table.Handle());
+    if (const int rc = DeleteAddress(table); rc != 0) {
+        SayWriteFailed(IDS_QV_ADDRESS_NOT_DELETED, table, rc);
+        return;
+    }
     if (recNo == initial_) initial_ = -1;
     if (PackWhenPossible(table) < 0) {
         usable_ = TableUsable(&table);

@@ -22,29 +22,12 @@
 using namespace vx;
 
 namespace {
-enum : int { IDC_MATCH = 1061, IDC_HANDY = 1063, IDC_EMAIL = 1059, IDC_URL = 1060, IDC_DUMMY = 1062,
-             IDC_PLZ = 1045, IDC_TOWN = 1543, IDC_LAND = 1047, IDC_PLACES = 1538, IDC_ADDRESSES = 1539 };
+enum : int { IDC_MATCH = 1061, IDC_PLZ = 1045, IDC_TOWN = CDlgAdr::kTownCombo, IDC_LAND = 1047,
+             IDC_PLACES = 1538, IDC_ADDRESSES = 1539 };
 }
 
-CDlgAdrV2::CDlgAdrV2(wxWindow* parent) : CDlgAdr(parent, 387) {
-    using fields::FlagChoice;
-    // E-mail and web address have no length of their own: their column's width holds.
-    Build({{IDC_MATCH, IDS_QV_LBL_MATCHCODE, &match, "MATCH", 10, RowEdit, FlagChoice},
-           {1042, IDS_QV_LBL_NAME1, &name1, "NAME1", 50},
-           {1043, IDS_QV_LBL_NAME2, &name2, "NAME2", 50},
-           {1044, IDS_QV_LBL_STREET, &strasse, "STRASSE", 50},
-           {IDC_PLZ, IDS_QV_LBL_PLZ, &plz, "PLZ", 5, RowEdit, FlagChoice},
-           {IDC_TOWN, IDS_QV_LBL_TOWN, &ort, "ORT", 50, RowTownCombo, FlagChoice},
-           {IDC_LAND, IDS_QV_LBL_LAND, &land, "LAND", 50},
-           {1048, IDS_QV_LBL_TELEPHONE, &telefon, "TELEFON", 20},
-           {1049, IDS_QV_LBL_FAX, &telefax, "TELEFAX", 20},
-           {IDC_HANDY, IDS_QV_LBL_MOBILE, &handy, "HANDY", 15},
-           {1050, IDS_QV_LBL_CONTACT, &ansprech, "ANSPRECH", 50},
-           {IDC_EMAIL, IDS_QV_LBL_EMAIL, &email, "EMAIL", 0},
-           {IDC_URL, IDS_QV_LBL_WEB, &url, "URL", 0},
-           {1051, IDS_QV_LBL_REMARK, &bemerkung, nullptr, 250, RowMemo},
-           {IDC_DUMMY, IDS_QV_LBL_DISCOUNT_GROUP, &dummy, nullptr, 0, RowHidden}},
-          {{IDC_ADDRESSES, "..."}, {IDC_PLACES, "..."}, {1058, QuorvelString(IDS_QV_BTN_RECIPIENT)},
+CDlgAdrV2::CDlgAdrV2(wxWindow* parent) : CDlgAdr(parent, 387, true) {
+    Build({{IDC_ADDRESSES, "..."}, {IDC_PLACES, "..."}, {1058, QuorvelString(IDS_QV_BTN_RECIPIENT)},
            {4, QuorvelString(IDS_QV_BTN_SITE)}, {kLibraryHelpCommand, QuorvelString(IDS_QV_BTN_HELP)},
            {2, QuorvelString(IDS_QV_BTN_CLOSE)}, {1052, QuorvelString(IDS_QV_BTN_NEW)},
            {1053, QuorvelString(IDS_QV_BTN_REMOVE)}, {1057, QuorvelString(IDS_QV_BTN_STORE_ADDRESS)},
@@ -69,28 +52,6 @@ CDlgAdrV2::CDlgAdrV2(wxWindow* parent) : CDlgAdr(parent, 387) {
 }
 
 CMyComboBox* CDlgAdrV2::TownCombo() const { return dynamic_cast<CMyComboBox*>(FindWindow(IDC_TOWN)); }
-
-void CDlgAdrV2::RecordToDialog() {
-    const bool on = ShowsRecord();
-    CAdressTab* tab = Tab();
-    auto text = [&](const vx::FieldView& col) { return on ? tab->FeldText(col) : std::string(); };
-    match.text = text(tab->match);
-    email.text = text(tab->email);
-    url.text = text(tab->url);
-    dummy.text = text(tab->dummy);
-    handy.text = text(tab->handy);
-    CDlgAdr::RecordToDialog();
-}
-
-void CDlgAdrV2::DialogToRecord() {
-    CAdressTab* tab = Tab();
-    tab->SetText(tab->match, match.text);
-    tab->SetText(tab->email, email.text);
-    tab->SetText(tab->url, url.text);
-    tab->SetText(tab->dummy, dummy.text);
-    tab->SetText(tab->handy, handy.text);
-    CDlgAdr::DialogToRecord();
-}
 
 void CDlgAdrV2::OnPostcodeChanged() {
     CPlzOrtTab* places = TheDatenbank().Orte();

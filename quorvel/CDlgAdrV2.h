@@ -11,9 +11,6 @@ class CDlgAdrV2 : public CDlgAdr {
 public:
     explicit CDlgAdrV2(wxWindow* parent);
 
-    void RecordToDialog() override;
-    void DialogToRecord() override;
-
     // The postcode field changed: the town list follows, and an empty town
     // takes the first place of the postcode with its country.
     void OnPostcodeChanged();
@@ -30,8 +27,6 @@ public:
     void OnAddressList();
 
     CMyComboBox* TownCombo() const;
-
-    CWString match, handy, email, url, dummy;
 
 protected:
     bool OnFieldMessage(FieldEvent& event) override;

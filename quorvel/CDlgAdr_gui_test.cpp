@@ -19,6 +19,9 @@
 #include "quorvel/CQuorvelApp.h"
 #include "testsupport/quorvel/QuorvelScratch.h"
 #include "quorvel/QuorvelTables.h"
+#include "quorvel/QuorvelText.h"
+#include "quorvel/TableWrite.h"
+#include "testsupport/dbase/FailingWrites.h"
 #include "testsupport/quorvel/TwoProcesses.h"
 #include "quorvel/fields/CMyComboBox.h"
 #include "testsupport/quorvel/FieldsTestDialog.h"
@@ -713,6 +716,59 @@ TEST_F(AddressForms, ADeleteWhileAnotherProgramEditsPacksLater) {
     EXPECT_FALSE(Tab().PackPending());
     EXPECT_EQ(Said(7), 0u);
     EXPECT_TRUE(messages_.service.shown.empty());
+}
+
+// A store or a delete the disk refuses: one message names the table and the
+// reason, the form keeps what was typed, and the next try goes through.
+TEST_F(AddressForms, AFailedStoreOrDeleteSaysWhyAndKeepsWhatWasTyped) {
+    const auto& shown = messages_.service.shown;
+    const std::string notStored = WriteFailureText(IDS_QV_ADDRESS_NOT_STORED, Tab(), vx::e4write);
+    CDlgAdrV2 form(frame_);
+    RunModal(form, [&] {
+        Press(&form, 1052);
+        TypeInto(form.FindWindow(1042), "Schmidt");
+        TypeInto(form.FindWindow(1043), "Ofenbau");
+        {
+            vx::test::FailingWrites full("ADRESSE.DBF");
+            Press(&form, 1057);
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, notStored);
+        EXPECT_EQ(vx::tableRecCount(Tab().Handle()), 0);
+        EXPECT_EQ(Text(&form, 1042), "Schmidt");
+        EXPECT_EQ(Text(&form, 1043), "Ofenbau");
+        // Still a new entry: the next "S&peich" appends it, once.
+        EXPECT_FALSE(form.FindWindow(1052)->IsEnabled());
+        Press(&form, 1057);
+        ASSERT_EQ(vx::tableRecCount(Tab().Handle()), 1);
+        EXPECT_EQ(Col(Tab().name1), "Schmidt");
+
+        TypeInto(form.FindWindow(1043), "Kamine");
+        {
+            vx::test::FailingWrites full("ADRESSE.DBF");
+            Press(&form, 1057);
+        }
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, notStored);
+        EXPECT_EQ(Text(&form, 1043), "Kamine");
+        EXPECT_EQ(Col(Tab().name2), "Ofenbau");
+        Press(&form, 1057);
+        EXPECT_EQ(Col(Tab().name2), "Kamine");
+
+        {
+            vx::test::FailingWrites full("ADRESSE.DBF");
+            Press(&form, 1053);
+        }
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[2].text, WriteFailureText(IDS_QV_ADDRESS_NOT_DELETED, Tab(), vx::e4write));
+        ASSERT_EQ(vx::tableRecCount(Tab().Handle()), 1);
+        EXPECT_FALSE(vx::tableDeleted(Tab().Handle()));
+        EXPECT_EQ(Text(&form, 1042), "Schmidt");
+        Press(&form, 1053);
+        EXPECT_EQ(vx::tableRecCount(Tab().Handle()), 0);
+    });
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(TheDatenbank().Context().errorCode, 0);
 }
 
 } // namespace

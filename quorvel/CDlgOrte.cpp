@@ -11,6 +11,7 @@
 #include "quorvel/QuorvelDialogs.h"
 #include "quorvel/QuorvelText.h"
 #include "quorvel/RecordWalk.h"
+#include "quorvel/TableWrite.h"
 #include "quorvel/fields/CParsedEdit.h"
 #include "quorvel/fields/FieldRules.h"
 
@@ -154,13 +155,19 @@ void CDlgOrte::OnSave() {
         }
         return;
     }
-    if (newEntry_ && vx::tableAppendBlank(tab_->Handle()) != 0) {
-        vx::ShowMessage(QuorvelString(IDS_QV_UPDATE_FAILED));
-        return;
+    vx::TableHandle* t = tab_->Handle();
+    int rc = 0;
+    if (newEntry_) {
+        rc = WriteQuietly(t->ctx, [t] { return vx::tableAppendBlank(t); });
+        // Appended, the record is there: a second try writes into it.
+        if (rc == 0) LeaveNewEntry();
     }
-    LeaveNewEntry();
-    if (SavePlace(*tab_, {plz_.text, ort_.text, land_.text, height_.text}) != 0) {
-        vx::ShowMessage(QuorvelString(IDS_QV_UPDATE_FAILED));
+    if (rc == 0)
+        rc = WriteQuietly(t->ctx, [&] { return SavePlace(*tab_, {plz_.text, ort_.text, land_.text, height_.text}); });
+    if (rc != 0) {
+        // The fields keep what was typed; the record is read again when the form moves.
+        vx::tableChanged(t, 0);
+        SayWriteFailed(IDS_QV_PLACE_NOT_STORED, *tab_, rc);
         return;
     }
     ShowRecord();
@@ -175,8 +182,24 @@ void CDlgOrte::OnDelete() {
         ShowRecord();
         return;
     }
-    if (!OnLiveRecord(tab_->Handle())) return;
-    vx::tableDelete(tab_->Handle());
+    vx::TableHandle* t = tab_->Handle();
+    if (!OnLiveRecord(t)) return;
+    const long rec = vx::tableRecNo(t);
+    const int rc = WriteQuietly(t->ctx, [t] {
+        // A place another user holds is not waited for without end.
+        const int attempts = t->ctx->lockAttempts;
+        t->ctx->lockAttempts = kRecordLockTries;
+        int rc = vx::tableDelete(t);
+        t->ctx->lockAttempts = attempts;
+        return rc == 0 ? vx::tableFlush(t) : rc;
+    });
+    if (rc != 0) {
+        vx::tableChanged(t, 0);
+        WriteQuietly(t->ctx, [t, rec] { return vx::tableGo(t, rec); });
+        SayWriteFailed(IDS_QV_PLACE_NOT_DELETED, *tab_, rc);
+        ShowRecord();
+        return;
+    }
     PackWhenPossible(*tab_);
     if (!TableUsable(tab_)) {
         Refuse();

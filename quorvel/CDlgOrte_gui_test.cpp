@@ -14,6 +14,8 @@
 #include "quorvel/CQuorvelApp.h"
 #include "testsupport/quorvel/QuorvelTestEnv.h"
 #include "quorvel/RemarkRecords.h"
+#include "quorvel/TableWrite.h"
+#include "testsupport/dbase/FailingWrites.h"
 #include "testsupport/quorvel/DialogDrive.h"
 #include "quorvel/fields/CPromptMessage.h"
 
@@ -111,6 +113,37 @@ TEST_F(PlacesRemarksGui, PlacesEditorAddsBrowsesAndDeletesAPlace) {
     });
     EXPECT_EQ(rc, wxID_OK);
     EXPECT_EQ(dialog.Postcode() + "|" + dialog.Town() + "|" + dialog.Country(), "66111|Saarbr\xFC" "cken|Saarland");
+}
+
+// A disk that refuses the place table's writes: one message names the table
+// and the reason, the editor keeps what was typed, and nothing is deleted.
+TEST_F(PlacesRemarksGui, AFailedStoreOrDeleteOfAPlaceSaysWhyAndKeepsWhatWasTyped) {
+    OpenDatabase();
+    CPlzOrtTab& places = *TheDatenbank().Orte();
+    CDlgOrte dialog(frame_);
+    RunModal(dialog, [&] {
+        ASSERT_EQ(Text(&dialog, CDlgOrte::IDC_ORT), "Dresden");
+        SetText(&dialog, CDlgOrte::IDC_ORT, "Dresden-Neustadt");
+        {
+            vx::test::FailingWrites full("PLZORT.DBF");
+            Press(&dialog, CDlgOrte::IDC_SAVE);
+        }
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].text, WriteFailureText(IDS_QV_PLACE_NOT_STORED, places, vx::e4write));
+        EXPECT_EQ(Text(&dialog, CDlgOrte::IDC_ORT), "Dresden-Neustadt");
+        {
+            vx::test::FailingWrites full("PLZORT.DBF");
+            Press(&dialog, CDlgOrte::IDC_DELETE);
+        }
+        ASSERT_EQ(Shown().size(), 2u);
+        EXPECT_EQ(Shown()[1].text, WriteFailureText(IDS_QV_PLACE_NOT_DELETED, places, vx::e4write));
+        EXPECT_EQ(vx::tableRecCount(places.Handle()), 3);
+        EXPECT_EQ(Text(&dialog, CDlgOrte::IDC_ORT), "Dresden");
+        Press(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(PlaceAt(3), "01067 Dresden 113 ");
+    EXPECT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(TheDatenbank().Context().errorCode, 0);
 }
 
 TEST_F(PlacesRemarksGui, SearchBuildsItsListOncePerFirstCharacterAndWarnsOfAMissingHeight) {

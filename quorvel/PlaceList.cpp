@@ -7,7 +7,9 @@
 #include "platform/NumText.h"
 #include "quorvel/QuorvelTables.h"
 #include "quorvel/QuorvelText.h"
+#include "quorvel/TableWrite.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -74,36 +76,63 @@ bool BuildPlaceTable(const std::vector<PlaceEntry>& places, const std::string& d
     std::error_code ec;
     std::filesystem::remove_all(vx::ToFsName(work), ec);
     if (!vx::MakeDirs(work)) {
-        error = vx::Format(QuorvelString(IDS_QV_PLACES_NO_FOLDER), work);
+        error = vx::Format(QuorvelString(IDS_QV_PLACES_NO_FOLDER), vx::PathForDisplay(work));
         return false;
     }
-    bool ok = true;
+    int rc = 0;
     {
         vx::EngineContext ctx;
         vx::engineInit(&ctx);
         ctx.codePage = vx::kCodePageAnsi;
         ctx.errOpen = 0;
         CPlzOrtTab table;
-        ok = table.Open(&ctx, vx::JoinPath(work, "PLZORT")) == 0;
-        for (size_t i = 0; ok && i < places.size(); ++i) {
-            const PlaceEntry& p = places[i];
-            ok = vx::tableAppendBlank(table.Handle()) == 0 && table.SetText(table.plz, p.plz) == 0 &&
-                 table.SetText(table.ort, p.ort) == 0 && table.SetText(table.land, p.land) == 0 &&
-                 table.SetGeoHoehe(p.height) == 0 && table.SetText(table.hand, "F") == 0;
-        }
-        table.Close();
-        ok = ok && ctx.errorCode == 0;
-        ctx.errorCode = 0;
+        // The engine's own box would name a function; the caller says which
+        // table and why, once.
+        rc = WriteQuietly(&ctx, [&] {
+            int rc = table.Open(&ctx, vx::JoinPath(work, "PLZORT"));
+            for (size_t i = 0; rc == 0 && i < places.size(); ++i) {
+                const PlaceEntry& p = places[i];
+                rc = vx::tableAppendBlank(table.Handle());
+                if (rc == 0) rc = table.SetText(table.plz, p.plz);
+                if (rc == 0) rc = table.SetText(table.ort, p.ort);
+                if (rc == 0) rc = table.SetText(table.land, p.land);
+                if (rc == 0) rc = table.SetGeoHoehe(p.height);
+                if (rc == 0) rc = table.SetText(table.hand, "F");
+            }
+            if (table.IsOpen()) {
+                // Closing writes what is still in memory: it can fail too.
+                const int closed = vx::tableClose(table.Handle());
+                table.Forget();
+                if (rc == 0) rc = closed;
+            }
+            return rc;
+        });
         vx::engineCloseAll(&ctx);
         vx::engineInitUndo(&ctx);
     }
+    const auto notWritten = [&](int code) {
+        error = vx::Format(QuorvelString(IDS_QV_PLACES_NOT_WRITTEN), vx::PathForDisplay(dir),
+                           WriteFailureReason(code));
+    };
+    if (rc != 0) notWritten(rc);
+    // The old index goes first: a table left without one (the new one not
+    // yet in place) has it rebuilt when it is opened, whereas an index beside
+    // a table it was not built from would find the wrong places.
+    bool ok = rc == 0;
+    const std::string mdx = vx::JoinPath(dir, "PLZORT.MDX");
+    if (ok && std::remove(vx::ToFsName(mdx).c_str()) != 0 && errno != ENOENT) {
+        ok = false;
+        notWritten(vx::e4remove);
+    }
     for (const char* ext : {"DBF", "MDX"}) {
         if (!ok) break;
-        const std::string target = vx::JoinPath(dir, std::string("PLZORT.") + ext);
-        ok = std::rename(vx::ToFsName(vx::JoinPath(work, std::string("PLZORT.") + ext)).c_str(),
-                         vx::ToFsName(target).c_str()) == 0;
+        const std::string name = std::string("PLZORT.") + ext;
+        const std::string from = vx::ToFsName(vx::JoinPath(work, name)), to = vx::ToFsName(vx::JoinPath(dir, name));
+        if (std::rename(from.c_str(), to.c_str()) != 0) {
+            ok = false;
+            notWritten(vx::e4rename);
+        }
     }
-    if (!ok && error.empty()) error = vx::Format(QuorvelString(IDS_QV_PLACES_NOT_WRITTEN), dir);
     std::filesystem::remove_all(vx::ToFsName(work), ec);
     return ok;
 }

@@ -1,7 +1,9 @@
 #include "quorvel/PlaceList.h"
 
-#include "testsupport/quorvel/QuorvelTestEnv.h"
+#include "dbase/file/EngineContext.h"
 #include "quorvel/QuorvelTables.h"
+#include "testsupport/dbase/FailingWrites.h"
+#include "testsupport/quorvel/QuorvelTestEnv.h"
 
 namespace {
 
@@ -89,6 +91,28 @@ TEST_F(SamplePlaces, BuildingReplacesTheTableOnlyWhenComplete) {
     EXPECT_FALSE(BuildPlaceTable(places, Path("plz"), error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Read("plz/PLZORT.DBF"), built);
+}
+
+// A disk that refuses the new table's writes: the table in place stays, no
+// box of the engine comes up, and the message says which table and why.
+TEST_F(SamplePlaces, AFailedBuildSaysWhyAndLeavesTheTableInPlace) {
+    const std::vector<PlaceEntry> places = {{"07743", "Jena", "Th\xFCringen", 155}};
+    std::string error;
+    ASSERT_TRUE(BuildPlaceTable(places, Path("plz"), error)) << error;
+    const std::string dbf = Read("plz/PLZORT.DBF"), mdx = Read("plz/PLZORT.MDX");
+    for (const char* refused : {".plzort-neu/PLZORT.DBF", ".plzort-neu/PLZORT.MDX"}) {
+        error.clear();
+        {
+            vx::test::FailingWrites full(refused);
+            EXPECT_FALSE(BuildPlaceTable(places, Path("plz"), error)) << refused;
+            EXPECT_GT(full.writes, 0) << refused;
+        }
+        EXPECT_NE(error.find("PLZORT"), std::string::npos) << error;
+        EXPECT_NE(error.find(vx::engineErrorText(vx::e4write)), std::string::npos) << error;
+        EXPECT_TRUE(Shown().empty()) << Shown().front().text;
+        EXPECT_EQ(Read("plz/PLZORT.DBF"), dbf) << refused;
+        EXPECT_EQ(Read("plz/PLZORT.MDX"), mdx) << refused;
+    }
 }
 
 } // namespace

@@ -81,7 +81,15 @@ enum QuorvelText : unsigned {
     IDS_QV_PLACES_BAD_HEIGHT = 30125,
     IDS_QV_PLACES_NOT_FITTING = 30126,  // postcode, town
     IDS_QV_PLACES_NO_FOLDER = 30127,    // folder
-    IDS_QV_PLACES_NOT_WRITTEN = 30128,  // folder
+    IDS_QV_PLACES_NOT_WRITTEN = 30128,  // folder, reason
+    // A write to a table that failed: the table's name, its folder, the reason.
+    IDS_QV_ADDRESS_NOT_STORED = 30140,
+    IDS_QV_ADDRESS_NOT_DELETED = 30141,
+    IDS_QV_PLACE_NOT_STORED = 30144,
+    IDS_QV_PLACE_NOT_DELETED = 30145,
+    // The reasons.
+    IDS_QV_RECORD_IN_USE = 30142,
+    IDS_QV_ENGINE_REASON = 30143,  // code, the engine's text of it
 
     // Notes and hints the dialogs show.
     IDS_QV_USER_GREETING = 30200,  // four lines

@@ -5,6 +5,7 @@
 #include "quorvel/ListLine.h"
 #include "quorvel/PackWhenPossible.h"
 #include "quorvel/QuorvelTables.h"
+#include "quorvel/TableWrite.h"
 
 std::string RemarkLine(const std::string& match, const std::string& text, long recNo) {
     return vx::Format("%s %s%s%d", FitText(match, 10), text, std::string(30, ' '), recNo);
@@ -34,7 +35,13 @@ bool DeleteRemark(CBemerkTab& tab, long recNo) {
     vx::TableHandle* t = tab.Handle();
     if (!t || recNo < 1 || recNo > vx::tableRecCount(t)) return false;
     if (vx::tableGo(t, recNo) != 0 || vx::tableDeleted(t)) return false;
-    return vx::tableDelete(t) == 0 && vx::tableFlush(t) == 0;
+    // The delete takes the record's lock: a text another user holds is not
+    // waited for without end.
+    const int attempts = t->ctx->lockAttempts;
+    t->ctx->lockAttempts = kRecordLockTries;
+    const bool deleted = vx::tableDelete(t) == 0;
+    t->ctx->lockAttempts = attempts;
+    return deleted && vx::tableFlush(t) == 0;
 }
 
 std::string ToEditBreaks(const std::string& text) {

@@ -4,6 +4,7 @@
 #include "platform/NumText.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "platform/wx/WxMainLoop.h"
 #include "platform/wx/WxText.h"
 #include "quorvel/fields/CMyComboBox.h"
 #include "quorvel/fields/CParsedEdit.h"
@@ -26,6 +27,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <iterator>
@@ -221,14 +223,12 @@ void CTarsiloView::OnInitialUpdate() {
     InitFields();
     infoChecked_ = vx::Profile().GetInt("Global", "Info", 0) != 0;
     OnDocumentUpdate();
-    if (wxWindow* frame = wxGetTopLevelParent(this)) {
-        Layout();
-        if (auto* main = dynamic_cast<CMainFrame*>(frame))
-            main->FitClientToView(GetBestSize());
-        else
-            frame->SetClientSize(GetBestSize());
-    }
-    CallAfter([this] { OnStartDialog(); });
+    // A window smaller than the form scrolls it, so that the list and its buttons stay within reach.
+    if (wxWindow* frame = wxGetTopLevelParent(this)) FitFrameToForm(frame, this);
+    // After any message the opening of the document left: that is answered first.
+    vx::CallInMainLoop([view = wxWeakRef<CTarsiloView>(this)] {
+        if (view) view->OnStartDialog();
+    });
 }
 
 void CTarsiloView::FillSystems() {

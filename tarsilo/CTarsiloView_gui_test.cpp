@@ -41,6 +41,7 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/tooltip.h>
 #include <wx/utils.h>
@@ -819,4 +820,60 @@ TEST_F(TarsiloFormTest, NumberFieldsSayWhatIsWrongAtTheirField) {
     ASSERT_EQ(messages_.service.shown.size(), 1u);
     EXPECT_EQ(messages_.service.shown[0].text,
               vx::Format("Der Schornstein passt zu keinem der %ld berechneten Wärmeerzeuger.", doc_->counts.heatGenerators));
+}
+
+// A window smaller than the form scrolls it: the list keeps its height, and
+// Tab brings the buttons, the row count and "Info anzeigen" under it into view.
+TEST_F(TarsiloFormTest, SmallWindowScrollsTheFormAndKeepsTheListWhole) {
+    KeyUpCounter keys;
+    for (const wxSize size : {wxSize(600, 400), wxSize(751, 520)}) {
+        frame_->SetSize(size);
+        ASSERT_TRUE(PumpUntil([&] { return form_->GetSize() == frame_->GetClientSize(); })) << size.x;
+        Pump();
+        wxListCtrl* list = form_->ResultList();
+        EXPECT_GE(list->GetSize().y, list->GetMinSize().y) << size.x << "x" << size.y;
+        // The form is taller than the window.
+        EXPECT_GT(form_->GetVirtualSize().y, form_->GetClientSize().y) << size.x << "x" << size.y;
+        FocusOn(form_->FindWindow(CTarsiloView::IDC_ALL));
+        for (const int id : {CTarsiloView::IDC_NONE, CTarsiloView::IDC_WITHOUT_PART_LOAD, CTarsiloView::IDC_RESULTS,
+                             CTarsiloView::IDC_SHOW_INFO}) {
+            Key(keys, WXK_TAB);
+            wxWindow* control = form_->FindWindow(id);
+            ASSERT_EQ(wxWindow::FindFocus(), control) << id;
+            const wxRect shown(form_->GetClientSize());
+            if (id == CTarsiloView::IDC_RESULTS)
+                EXPECT_TRUE(shown.Intersects(control->GetRect())) << id << " at " << size.x << "x" << size.y;
+            else
+                EXPECT_TRUE(shown.Contains(control->GetRect())) << id << " at " << size.x << "x" << size.y;
+        }
+        // The row count stands beside "Info anzeigen".
+        EXPECT_TRUE(wxRect(form_->GetClientSize()).Contains(form_->FindWindow(CTarsiloView::IDC_ROW_COUNT)->GetRect()));
+        const std::string dir = vx::ArtefactDir();
+        if (!dir.empty())
+            vx::RunProgram("import", {"-window", "root", vx::JoinPath(dir, vx::Format("tarsilo_form_%dx%d.png", size.x, size.y))});
+        if (auto* scrolled = dynamic_cast<wxScrollHelper*>(static_cast<wxWindow*>(form_))) scrolled->Scroll(0, 0);
+    }
+}
+
+// A refused height that is corrected and taken is no longer marked red.
+TEST_F(TarsiloFormTest, ACorrectedHeightLosesItsRed) {
+    KeyUpCounter keys;
+    auto* height = dynamic_cast<CParsedEdit*>(form_->FindWindow(IDC_EFFECTIVE_HEIGHT));
+    ASSERT_NE(height, nullptr);
+    auto retype = [&](const char* text) {
+        FocusOn(height);
+        height->SelectAll();
+        Key(keys, WXK_BACK);
+        Type(keys, text);
+        Key(keys, WXK_TAB);
+        Settle();
+    };
+    retype("0");
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == height; }));
+    EXPECT_EQ(height->GetBackgroundColour(), WxFieldHost::kWrongRed);
+    retype("8");
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != height; }));
+    Settle();
+    EXPECT_DOUBLE_EQ(doc_->effectiveHeight.value, 8.0);
+    EXPECT_NE(height->GetBackgroundColour(), WxFieldHost::kWrongRed);
 }

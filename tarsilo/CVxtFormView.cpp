@@ -7,7 +7,7 @@
 #include <wx/toplevel.h>
 
 CVxtFormView::CVxtFormView(wxWindow* parent, CVxtBase* object, int messageMode, const FieldsDeliverable& fields)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
+    : wxScrolled<wxPanel>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL),
       host_(this, *this, messageMode, fields) {
     host_.core.object = object;
     Bind(wxEVT_CHAR_HOOK, &CVxtFormView::OnCharHook, this);

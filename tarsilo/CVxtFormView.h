@@ -1,5 +1,5 @@
 // The window content of a form: the validated-field protocol of the dialog
-// base on a panel that never ends. Enter moves to the next field, Alt+Enter
+// base on a scrolling panel that never ends. Enter moves to the next field, Alt+Enter
 // and command 1060 take the fields; the result list reports its key releases
 // to the form.
 #pragma once
@@ -8,12 +8,13 @@
 
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <string>
 
 class CVxtBase;
 
-class CVxtFormView : public wxPanel, public WxFieldHostOwner {
+class CVxtFormView : public wxScrolled<wxPanel>, public WxFieldHostOwner {
 public:
     // The command that takes the fields without leaving the form.
     static constexpr int kApplyCommand = 1060;

@@ -38,6 +38,13 @@ TEST_F(Rounding, RoundToSixDecimalsAsItsText) {
 }
 
 TEST_F(Rounding, NumbersAsText) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    // atof: the leading number, "." the decimal point, 0 without one.
+    const Case cases[] = {{"12.5abc", 12.5}, {"12,5", 12.0}, {"  -3e2 m", -300.0}, {"x", 0.0}, {"", 0.0}};
+    for (const Case& c : cases) EXPECT_EQ(StringToDouble(c.text), c.value) << c.text;
     EXPECT_EQ(FormatFixed(2.5, 0, 0), "2.5");
     EXPECT_EQ(FormatFixed(3.0, 0, 0), "3");
     EXPECT_EQ(FormatFixed(0.126, 0, 2), "0.13");
@@ -46,6 +53,7 @@ TEST_F(Rounding, NumbersAsText) {
     GermanNumeric de;
     ASSERT_TRUE(de.active());
     EXPECT_EQ(FormatFixed(0.126, 0, 2), "0.13");
+    EXPECT_EQ(StringToDouble("12.5"), 12.5);
     EXPECT_NEAR(RoundToStep(2.345, 100), 2.35, 1e-12);
 }
 

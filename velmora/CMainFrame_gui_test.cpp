@@ -1,6 +1,7 @@
 // The main frame, the document template and the about box on the display,
 // without the application object: the test builds what the start-up builds.
 #include "velmora/shared/CAboutDlg.h"
+#include "velmora/shared/CDlgGeoHoehe.h"
 #include "velmora/shared/CHomePage.h"
 #include "velmora/shared/CMainFrame.h"
 #include "velmora/CVelmoraApp.h"
@@ -17,6 +18,7 @@
 #include "platform/System.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "platform/wx/WxMessageService.h"
 #include "platform/wx/WxText.h"
 #include "values/CWerte.h"
 #include "testsupport/velmora/ProgramFrameTestEnv.h"
@@ -26,11 +28,16 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
@@ -38,6 +45,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -393,4 +401,91 @@ TEST(ProgramMenus, EveryItemHasALetterOfItsOwnInItsMenu) {
         }
     }
     EXPECT_GT(items, 40u);
+}
+
+// A menu item without a prompt of its own leaves "Bereit" in the status bar
+// while it is highlighted, and after the menu closed.
+TEST_F(MainFrameTest, AHighlightedMenuItemLeavesTheStatusBarReady) {
+    frame_->Show();
+    Pump();
+    wxMenuBar* bar = frame_->GetMenuBar();
+    wxMenu* file = bar->GetMenu(bar->FindMenu("&Datei"));
+    ASSERT_NE(file, nullptr);
+    // As the toolkit tells the frame: the menu opens, items are highlighted, it closes.
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, file);
+    frame_->ProcessWindowEvent(open);
+    for (const int id : {int(ID_FILE_OPEN), int(ID_APP_EXIT), int(wxID_SEPARATOR)}) {
+        wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, id, file);
+        frame_->ProcessWindowEvent(highlight);
+        EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Bereit") << id;
+    }
+    wxMenuEvent close(wxEVT_MENU_CLOSE, 0, file);
+    frame_->ProcessWindowEvent(close);
+    EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Bereit");
+}
+
+// A close of the main window while a dialog waits for its answer (a test's
+// close, the end of the session) ends the dialog with the answer that changes
+// nothing; the frame goes only once the dialog's loop has ended.
+TEST_F(MainFrameTest, TheFrameClosesOnlyAfterItsDialogEnded) {
+    frame_->Show();
+    Pump();
+    wxWeakRef<CMainFrame> frame(frame_);
+    auto* dialog = new wxDialog(frame_, wxID_ANY, "Neu / Laden");
+    new wxButton(dialog, wxID_CANCEL, "Abbruch");
+    wxWeakRef<wxDialog> open(dialog);
+    bool frameThereInside = false;
+    dialog->CallAfter([&] {
+        frame_->Close();
+        for (int i = 0; i < 5; ++i) wxTheApp->ProcessIdle();
+        frameThereInside = frame && open;
+        // The dialog is ended by the close; this only keeps a failing test from hanging.
+        if (open && open->IsModal()) open->EndModal(wxID_OK);
+    });
+    const int answer = dialog->ShowModal();
+    EXPECT_TRUE(frameThereInside);
+    EXPECT_EQ(answer, wxID_CANCEL);
+    ASSERT_TRUE(frame);
+    for (int i = 0; i < 20 && frame; ++i) {
+        wxTheApp->ProcessIdle();
+        Pump();
+    }
+    EXPECT_FALSE(frame);
+    if (!frame) frame_ = nullptr;
+    if (open) open->Destroy();
+}
+
+// A dialog opens centred over the window it belongs to, and a box over the
+// dialog; near the screen's edge both stay whole on the screen.
+TEST_F(MainFrameTest, DialogsOpenCentredOverTheirWindowAndWhole) {
+    frame_->Show();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    for (const wxPoint at : {wxPoint(300, 200), wxPoint(screen.GetRight() - 250, screen.GetBottom() - 150)}) {
+        frame_->SetSize(at.x, at.y, 600, 400);
+        for (int i = 0; i < 20 && frame_->GetPosition() != at; ++i) Pump();
+        const wxRect main = frame_->GetScreenRect();
+        wxRect dialogRect, boxRect;
+        CDlgGeoHoehe dialog(frame_, 120.0);
+        dialog.CallAfter([&] {
+            dialogRect = dialog.GetScreenRect();
+            wxTheApp->CallAfter([&] {
+                for (wxWindow* w : wxTopLevelWindows)
+                    if (auto* box = dynamic_cast<wxGenericMessageDialog*>(w); box && box->IsModal()) {
+                        boxRect = box->GetScreenRect();
+                        box->EndModal(wxID_OK);
+                    }
+            });
+            vx::WxMessageService().Show("", "Es sind nur Werte zwischen 0 und 5000 m erlaubt.", vx::MB_OK);
+            dialog.EndModal(wxID_CANCEL);
+        });
+        dialog.ShowModal();
+        for (const auto& [what, rect, over] : {std::tuple{"dialog", dialogRect, main}, std::tuple{"box", boxRect, dialogRect}}) {
+            EXPECT_TRUE(screen.Contains(rect)) << what << " at " << at.x << "," << at.y;
+            if (screen.Contains(wxRect(over.GetPosition() + wxPoint((over.width - rect.width) / 2, (over.height - rect.height) / 2),
+                                       rect.GetSize()))) {
+                EXPECT_NEAR(rect.x + rect.width / 2, over.x + over.width / 2, 2) << what;
+                EXPECT_NEAR(rect.y + rect.height / 2, over.y + over.height / 2, 2) << what;
+            }
+        }
+    }
 }

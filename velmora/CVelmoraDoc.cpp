@@ -24,6 +24,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CVelmoraDoc, wxDocument);
 
 wxBEGIN_EVENT_TABLE(CVelmoraDoc, wxDocument)
@@ -197,8 +199,10 @@ bool CVelmoraDoc::OpenCalculation(const wxString& path) {
 
 void CVelmoraDoc::OnCalculateCommand(wxCommandEvent&) {
     if (IsBusy()) return;
+    const bool partOfReading = std::exchange(computingFileJustRead_, false) && !wxDocument::IsModified();
     CalculationEventFilter hold;
     OnCalculate();
+    if (partOfReading) TakeFileImage();
 }
 
 void CVelmoraDoc::OnHandOverCommand(wxCommandEvent&) {

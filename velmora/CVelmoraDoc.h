@@ -52,6 +52,10 @@ public:
 
     // Command 1000 "Mach Et" and the hand-over, as the menu and the form send them.
     void OnCalculateCommand(wxCommandEvent& event);
+    // The next "Mach Et" shows a file just read (one without a computation,
+    // as Tarsilo hands one over): it belongs to the reading, and the file
+    // counts as unchanged after it.
+    void ComputeAsPartOfReading() { computingFileJustRead_ = true; }
     void OnHandOverCommand(wxCommandEvent& event);
     void OnGeodeticHeight(wxCommandEvent& event);
     void OnCrossSectionTables(wxCommandEvent& event);
@@ -83,6 +87,8 @@ protected:
     void EndWait() override;
 
 private:
+    bool computingFileJustRead_ = false;
+
     wxDECLARE_DYNAMIC_CLASS(CVelmoraDoc);
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/StringTable.h"
+#include "platform/wx/WxMainLoop.h"
 #include "platform/wx/WxText.h"
 #include "values/CWerte.h"
 #include "values/Directories.h"
@@ -27,6 +28,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVelmoraView, wxView);
@@ -104,15 +106,7 @@ bool CVelmoraView::BuildForm() {
     hint_->SetForegroundColour(wxColour(0, 0, 255));
     hint_->SetFont(wxFont(wxFontInfo(wxSize(0, 14)).FaceName(form_->GetFont().GetFaceName())));
     hint_->SetMinSize(hint_->GetBestSize());
-    // The frame takes the form's size.
-    form_->Layout();
-    if (auto* main = dynamic_cast<CMainFrame*>(frame))
-        main->FitClientToView(form_->GetBestSize());
-    else
-        frame->SetClientSize(form_->GetBestSize());
-    // Only now: with a scroll rate the form's best size is its least one.
-    scrolled->SetScrollRate(10, 10);
-    frame->SendSizeEvent();
+    FitFrameToForm(frame, scrolled);
 
     fuel_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelchangeFuel(); });
     manufacturer_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSelchangeManufacturer(); });
@@ -137,7 +131,9 @@ bool CVelmoraView::BuildForm() {
     fuel_->SetFocus();
     if (!g_StartChoiceShown) {
         g_StartChoiceShown = true;
-        form_->CallAfter([this] {
+        // After any message the opening of the document left: that is answered first.
+        vx::CallInMainLoop([this, form = wxWeakRef<wxWindow>(form_)] {
+            if (!form) return;
             // Without the catalogue nothing can be chosen: say so once, naming where it was looked for.
             if (!catalogue_->IsReadable()) vx::ShowMessage(catalogue_->UnreadableMessage());
             OnShowStartChoice();
@@ -184,6 +180,15 @@ void CVelmoraView::OnShowStartChoice() {
     const std::optional<int> answer =
         Quorvel().NeuLadenAlt(Program().name, "", vx::LoadString(IDS_START_NEW), "",
                               vx::LoadString(IDS_START_OPEN), kStartIconNew, 0, kStartIconOpen);
+    // The keyboard starts in the fuel list: the toolkit hands the window's
+    // first button the keyboard after the dialog, and a small window would
+    // scroll the form to it.
+    if (fuel_) {
+        fuel_->SetFocus();
+        // A list tells no window that it has the keyboard: the form is
+        // scrolled to it, at the form's start, here.
+        if (auto* scrolled = dynamic_cast<wxScrollHelper*>(form_)) scrolled->Scroll(0, 0);
+    }
     if (!answer) return;
     switch (StartChoiceOfAnswer(*answer)) {
     case StartChoice::ProjectData:
@@ -350,5 +355,6 @@ void CVelmoraView::ReselectFromDocument() {
         system_->SetSelection(system);
         OnSelchangeSystem();
     }
+    doc->ComputeAsPartOfReading();
     PostToFrame(ID_CALCULATE);
 }

@@ -18,6 +18,7 @@
 #include "platform/System.h"
 #include "testsupport/platform/TestSupport.h"
 #include "testsupport/platform/WxTestWheel.h"
+#include "platform/wx/WxFocus.h"
 #include "platform/wx/WxText.h"
 #include "velmora/CCombVelmora.h"
 #include "velmora/CComboWrzTyp.h"
@@ -633,4 +634,48 @@ TEST_F(FormTest, AltLettersReachTheFormFromTheSystemList) {
     EXPECT_TRUE(until([&] { return wxWindow::FindFocus() == systems; }));
     EXPECT_EQ(menusOpened, 0);
     EXPECT_EQ(systems->GetSelection(), 1);
+}
+
+// After the start dialog the keyboard is in the fuel list, also when the
+// toolkit gave it to the diagram's buttons meanwhile; a small window then
+// shows the form where the list is, not scrolled to the buttons.
+TEST_F(FormTest, AfterTheStartDialogTheKeyboardIsInTheFuelList) {
+    frame_->SetSize(600, 400);
+    for (int i = 0; i < 10 && form_->GetClientSize().y > 400; ++i) Pump();
+    auto* up = Control<wxButton>(CVelmoraView::IDC_YRANGE_UP);
+    auto* fuel = Control<wxChoice>(CVelmoraView::IDC_FUEL);
+    ASSERT_TRUE(up && fuel);
+    frame_->Raise();
+    up->SetFocus();
+    for (int i = 0; i < 200 && wxWindow::FindFocus() != up; ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    view_->OnShowStartChoice();
+    for (int i = 0; i < 400 && vx::KeyboardControlOf(frame_) != fuel; ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    EXPECT_EQ(vx::KeyboardControlOf(frame_), fuel);
+    Pump();
+    EXPECT_TRUE(wxRect(form_->GetClientSize()).Contains(fuel->GetRect())) << fuel->GetRect().x;
+}
+
+// A file without a computation (Tarsilo's hand-over is one) is computed when
+// it is read: that is part of reading it, and closing asks nothing.
+TEST_F(FormTest, AFileComputedOnReadingIsUnchanged) {
+    ChooseFuel(1);
+    ChooseManufacturer("Kesselwerk Almendorf GmbH");
+    ChooseType("Oleomat 22");
+    ChooseSystem(1);
+    ASSERT_EQ(doc_->resultValid, 0);
+    const std::string path = Path("~uebergabe.kfx");
+    ASSERT_TRUE(doc_->OnSaveDocument(vx::ToWx(path)));
+    ASSERT_TRUE(doc_->OpenCalculation(vx::ToWx(path)));
+    Pump();
+    ASSERT_EQ(doc_->resultValid, 1);
+    EXPECT_FALSE(doc_->IsModified());
+    // A change after it still counts.
+    Check(CVelmoraView::IDC_WITHOUT_PART_LOAD, true);
+    EXPECT_TRUE(doc_->IsModified());
 }

@@ -364,7 +364,7 @@ static TableHandle* OpenTable(EngineContext* ctx, const std::string& full) {
     if (f) {
         // In a transaction a table whose close waits for its end has left the
         // context's tables: only a table still open refuses the file.
-        if (ctx->singleOpen && (ctx->tranState != 120 || engineTableOfFile(ctx, f))) {
+        if (ctx->singleOpen && (ctx->tranState != kTranActive || engineTableOfFile(ctx, f))) {
             engineError(ctx, e4instance, L4tableOpen, full.c_str());
             return nullptr;
         }

@@ -275,7 +275,7 @@ int tableUnlockData(TableHandle* t) {
 int tableUnlock(TableHandle* t) {
     if (!t) return engineError(nullptr, e4parmNull, L4tableUnlock);
     EngineContext* ctx = t->ctx;
-    if (ctx->tranState == 120) return engineError(ctx, e4trans, L4tableUnlock, t->alias.c_str());
+    if (ctx->tranState == kTranActive) return engineError(ctx, e4trans, L4tableUnlock, t->alias.c_str());
     // A refused write keeps its locks: the record is still to be mended.
     int rc = tableUpdateRecord(t, false);
     if (rc != 0) return rc;

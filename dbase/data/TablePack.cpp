@@ -344,7 +344,7 @@ int tablePack(TableHandle* t) {
     if (f->data.readOnly)
         return engineError(ctx, e4write, L4tablePack, EngineText(IDS_SCHREIBVERSUCH_NURLESE), t->alias.c_str());
     if ((rc = tableLockAll(t)) != 0) return rc;
-    if (ctx->tranState == 120)
+    if (ctx->tranState == kTranActive)
         return engineError(ctx, e4trans, L4tablePack, EngineText(IDS_PACKEN_TRANSAKTIONSKONFLIKT));
     if ((rc = tableUpdate(t)) != 0) return rc;
     if (ctx->tranLog && (rc = ctx->tranLog->PackStarting(t)) < 0) return rc;

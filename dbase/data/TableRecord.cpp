@@ -171,6 +171,26 @@ int tableDelete(TableHandle* t) {
     int rc = CheckTable(t);
     if (rc < 0) return rc;
     if ((rc = tableLockEnforce(t, L4tableDelete)) < 0) return rc;
+    TableFile* f = t->file;
+    // In shared use another user may have written the record since we read
+    // it, and our flush would write the old buffer back over it: the delete
+    // holds the record's lock and marks the record as the file has it.
+    // Changes made to it under our own lock are kept.
+    const bool held = t->recNo > 0 && tableLockTest(t, t->recNo) == 1;
+    if (t->recNo > 0 && f->accessMode == 0 && !f->data.readOnly && !(held && t->recordChanged)) {
+        if (!held) {
+            if (t->recordChanged && (rc = tableUpdateRecord(t, false)) != 0) return rc;
+            if ((rc = tableLock(t, t->recNo)) != 0) return rc;
+        }
+        const int64_t pos = int64_t(f->headerLen) + int64_t(t->recNo - 1) * f->recLen;
+        const int64_t got = fileRead(&f->data, pos, t->record.data(), f->recLen);
+        if (got < 0) return int(got);
+        // Gone from the file (a pack cut it): there is nothing to mark.
+        if (got < f->recLen) return GoOutOfRange(t, t->recNo);
+        t->record[f->recLen] = 0;
+        MemoReset(t);
+        std::memcpy(t->oldRecord.data(), t->record.data(), t->record.size());
+    }
     t->record[0] = '*';
     t->recordChanged = true;
     return 0;
@@ -424,7 +444,7 @@ int tableAppend(TableHandle* t) {
     if (ctx->tranLog) rc = ctx->tranLog->AppendDone(t, rc);
     // A transaction keeps every lock until it ends: a rollback must find the
     // appended record still the last one.
-    if (ctx->tranState == 120) tookAppend = lockedRecord = false;
+    if (ctx->tranState == kTranActive) tookAppend = lockedRecord = false;
     if (rc < 0 && lockedRecord) {
         int savedAuto = ctx->unlockAuto;
         ctx->unlockAuto = 1;

@@ -5,11 +5,13 @@
 #include "platform/MessageService.h"
 #include "platform/NumText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -165,8 +167,7 @@ const char* engineLocationName(int location, int* shownNumber) {
 }
 
 bool engineErrorIsFatal(int code) {
-    return code == -910 || code == -920 || code == -930 || code == -935 || code == -950 ||
-           code == -970;
+    return std::find(std::begin(kFatalErrors), std::end(kFatalErrors), code) != std::end(kFatalErrors);
 }
 
 std::string engineErrorBoxText(int code, int location, const char* d1, const char* d2,

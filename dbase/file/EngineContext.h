@@ -88,6 +88,8 @@ enum : int {
     e4codeBase = -1410,
     e4name = -1420,
 };
+// The codes that end the program after their message (engineErrorIsFatal).
+inline constexpr int kFatalErrors[] = {e4info, e4memory, e4parm, e4parmNull, e4result, e4struct};
 
 // Where an error happened: block 9 are operations, block 6 wrapper methods.
 enum : int {
@@ -182,6 +184,15 @@ enum : int {
     L4tagRefInit,
 };
 
+// The states of the transaction log, as EngineContext::tranState keeps them.
+enum : int {
+    kTranClosed = 0, // no log
+    kTranOpen = 110,
+    kTranActive = 120, // in a transaction
+    kTranRollingBack = 130,
+    kTranSuspended = -2,
+};
+
 struct EngineContext {
     // Open and create behaviour.
     int autoOpen = 0;
@@ -248,10 +259,10 @@ struct EngineContext {
     // How the data files reach their index files (see data/TableIndex.h);
     // engineInit installs the index layer's.
     const TableIndex* tableIndex = nullptr;
-    // The transaction log (not owned) and its state: 0 without a log, 110
-    // open, 120 in a transaction, 130 rolling back, -2 suspended.
+    // The transaction log (not owned) and its state, one of kTranClosed ...
+    // kTranSuspended.
     TransactionLog* tranLog = nullptr;
-    int tranState = 0;
+    int tranState = kTranClosed;
     // The context's own log block, which engineInit installs as tranLog; it
     // brings its deleter, so that the layers below can end a context.
     std::unique_ptr<TransactionState, void (*)(TransactionState*)> tranBlock{nullptr, nullptr};

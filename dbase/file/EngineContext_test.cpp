@@ -89,6 +89,10 @@ TEST_F(EngineTest, FatalCodesEndTheProgram) {
     engineError(&ctx, -920, L4utilAlloc);
     EXPECT_TRUE(Shown().back().flags & 0x1000);
     EXPECT_TRUE(Shown().back().flags & MB_ICONSTOP);
+    // Exactly these six of all codes.
+    const std::vector<int> fatalCodes = {-910, -920, -930, -935, -950, -970};
+    for (int code = -1500; code <= 0; ++code)
+        EXPECT_EQ(engineErrorIsFatal(code), std::count(fatalCodes.begin(), fatalCodes.end(), code) == 1) << code;
 }
 
 // An error whose box cannot be shown, because the system answers 0 or the

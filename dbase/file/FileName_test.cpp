@@ -97,6 +97,28 @@ TEST(FileNameTest, CurrentTooLongOrBad) {
     EXPECT_EQ(rc, -1420);
 }
 
+TEST(FileNameTest, JoinWithSingleSeparators) {
+    struct Case {
+        const char *drive, *directory, *file, *joined;
+    };
+    const Case cases[] = {
+        {"", "/data/", "/x.dbf", "/data/x.dbf"},
+        {nullptr, "data\\sub", "x.dbf", "data/sub/x.dbf"},
+        {"/mnt//", "//data//", "x.dbf", "/mnt/data/x.dbf"},
+        {"/mnt", "", "x.dbf", "/mnt/x.dbf"},
+        {nullptr, "data/", nullptr, "data/"},
+    };
+    for (const Case& c : cases) {
+        char buf[64];
+        EXPECT_EQ(utilNameJoin(buf, sizeof buf, c.drive, c.directory, c.file), 0) << c.joined;
+        EXPECT_STREQ(buf, c.joined);
+    }
+    // "data/x.dbf" and its terminator take 11 bytes.
+    char buf[11];
+    EXPECT_EQ(utilNameJoin(buf, 11, nullptr, "data", "x.dbf"), 0);
+    EXPECT_EQ(utilNameJoin(buf, 10, nullptr, "data", "x.dbf"), -930);
+}
+
 TEST(FileNameTest, PieceOfPath) {
     char buf[64];
     utilNamePiece(buf, sizeof buf, "/data/Sub/adresse.dbf", false, false);

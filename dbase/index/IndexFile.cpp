@@ -767,7 +767,7 @@ int indexClose(IndexFile* index) {
     if (!index) return engineError(nullptr, e4parmNull, L4indexClose);
     EngineContext* ctx = index->ctx;
     TableHandle* t = index->table;
-    if (ctx->tranState == 120) return engineError(ctx, e4trans, L4indexClose, index->name.c_str());
+    if (ctx->tranState == kTranActive) return engineError(ctx, e4trans, L4indexClose, index->name.c_str());
     int result = 0;
     if (index->openForUpdate && t->recordChanged) result = tableUpdateRecord(t, false);
     for (auto& th : index->tags)

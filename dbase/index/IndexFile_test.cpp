@@ -281,10 +281,10 @@ TEST_F(IndexTest, SecondHandleSharesTheStateAndTwiceIsRefused) {
     EXPECT_EQ(ctx.errorCode, e4name);
     ctx.errorCode = 0;
     // Inside a transaction nothing closes.
-    ctx.tranState = 120;
+    ctx.tranState = kTranActive;
     EXPECT_EQ(indexClose(t->indexes[0]), e4trans);
     EXPECT_EQ(t->indexes.size(), 1u);
-    ctx.tranState = 0;
+    ctx.tranState = kTranClosed;
     ctx.errorCode = 0;
     ASSERT_EQ(tableClose(t), 0);
     ctx.singleOpen = 0;

@@ -330,7 +330,7 @@ int tableWrite(TableHandle* t, long recNo, bool unlock) {
         t->recordChanged = false;
         std::memcpy(t->oldRecord.data(), t->record.data(), t->record.size());
     }
-    if (unlock && ctx->tranState != 120 && f->fileLockOwner != t->serial && ctx->unlockAuto) {
+    if (unlock && ctx->tranState != kTranActive && f->fileLockOwner != t->serial && ctx->unlockAuto) {
         rc = tableUnlockRecord(t, recNo);
         if (rc == 120) rc = 0;
         if (rc < 0) return rc;
@@ -429,7 +429,7 @@ int tableWriteKeys(TableHandle* t, long recNo) {
         }
         TagFile* tf = k.tag->tagFile;
         bool postpones = Postpones(k.tag);
-        if (k.oldPass && postpones && ctx->tranState == 120) {
+        if (k.oldPass && postpones && ctx->tranState == kTranActive) {
             k.tag->pending.push_back({recNo, k.oldKey});
             k.tag->oldRemoved = k.postponed = true;
         } else if (k.oldPass) {
@@ -438,7 +438,7 @@ int tableWriteKeys(TableHandle* t, long recNo) {
             else if (rc == r4entry) rc = 0;
         }
         // Undoing a write whose old key never left the tag.
-        if (rc == 0 && postpones && ctx->tranState == 130 && DropPending(k.tag, recNo, k.newKey)) continue;
+        if (rc == 0 && postpones && ctx->tranState == kTranRollingBack && DropPending(k.tag, recNo, k.newKey)) continue;
         if (rc == 0 && k.newPass && tf->unique) rc = TakePendingKey(k.tag, k.newKey);
         if (rc == 0 && k.newPass) {
             rc = tagAdd(tf, k.newKey.data(), recNo, k.tag->uniqueCode);
@@ -487,7 +487,7 @@ int tableUnwriteKeys(TableHandle* t, long recNo) {
         }
         if (Unchanged(k)) continue;
         TagFile* tf = th->tagFile;
-        if (k.oldPass && t->ctx->tranState == 120 && Postpones(th)) {
+        if (k.oldPass && t->ctx->tranState == kTranActive && Postpones(th)) {
             if (!DropPending(th, recNo, k.oldKey)) result = -1;
         } else if (k.oldPass && tagAdd(tf, k.oldKey.data(), recNo, 0) != 0) {
             result = -1;

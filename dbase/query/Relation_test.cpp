@@ -253,7 +253,7 @@ protected:
     bool hadTemp = false;
 };
 
-TEST(BitmapTest, SetTestAndFindAgreeWithAPlainSet) {
+TEST(BitmapTest, SetClearTestAndFindAgreeWithAPlainSet) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
         long count = long(rng() % 70);
@@ -266,6 +266,9 @@ TEST(BitmapTest, SetTestAndFindAgreeWithAPlainSet) {
             if (rng() % 3 == 0) { bitmapSet(&a, r); sa[size_t(r)] = true; }
             if (rng() % 2 == 0) { bitmapSet(&b, r); sb[size_t(r)] = true; }
         }
+        // Clearing takes back a set bit and leaves a clear one clear.
+        for (long r = 1; r <= count; ++r)
+            if (rng() % 4 == 0) { bitmapClear(&a, r); sa[size_t(r)] = false; }
         bool ia = rng() % 2, ib = rng() % 2;
         if (ia) bitmapNot(&a);
         if (ib) bitmapNot(&b);

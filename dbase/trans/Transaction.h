@@ -18,15 +18,6 @@ namespace vx {
 struct EngineContext;
 struct TableHandle;
 
-// Log states kept in EngineContext::tranState.
-enum : int {
-    kTranClosed = 0,
-    kTranOpen = 110,
-    kTranActive = 120,
-    kTranRollingBack = 130,
-    kTranSuspended = -2,
-};
-
 // Entry types.
 enum : int16_t {
     kLogOpenTable = 1,

@@ -66,7 +66,7 @@ TEST_F(TransactionTest, ConsistencyCheck) {
     Write("TRANS.LOG", "");
     EXPECT_EQ(OpenLog(), -70);
     ctx.errorCode = 0;
-    EXPECT_EQ(ctx.tranState, 0);
+    EXPECT_EQ(ctx.tranState, kTranClosed);
     // Not left clean, and not one whole entry to recover from.
     std::string broken = CleanLog();
     broken[4 + 16] = kLogJoin;

@@ -28,7 +28,7 @@ using test::TransactionTest;
 TEST_F(TransactionTest, EntriesHaveTheDocumentedLayout) {
     long before = long(std::time(nullptr));
     ASSERT_EQ(OpenLog("A_VERY_LONG_NAME"), 0);
-    EXPECT_EQ(ctx.tranState, 110);
+    EXPECT_EQ(ctx.tranState, kTranOpen);
     EXPECT_EQ(OpenLog(), 170);
     TableHandle* t = MakeTable("LOGGED", 0);
     ASSERT_NE(t, nullptr);
@@ -37,7 +37,7 @@ TEST_F(TransactionTest, EntriesHaveTheDocumentedLayout) {
     ASSERT_EQ(tableAppend(t), 0);
     ASSERT_EQ(tableClose(t), 0);
     ASSERT_EQ(engineLogClose(&ctx), 0);
-    EXPECT_EQ(ctx.tranState, 0);
+    EXPECT_EQ(ctx.tranState, kTranClosed);
     auto e = Entries();
     // Join, open, the implicit transaction around the append, close, leave, clean.
     ASSERT_EQ(Types(), (std::vector<int>{16, 15, 1, 4, 9, 6, 3, 18, 16}));
@@ -97,7 +97,7 @@ TEST_F(TransactionTest, RollingBackTwoAppendsRestoresTheCount) {
     EXPECT_EQ(tableRecCount(t), 5);
     ASSERT_EQ(engineTranRollback(&ctx), 0);
     EXPECT_EQ(ctx.unlockAuto, 1);
-    EXPECT_EQ(ctx.tranState, 110);
+    EXPECT_EQ(ctx.tranState, kTranOpen);
     EXPECT_EQ(tableRecCount(t), 3);
     EXPECT_EQ(tableRecNo(t), -1);
     EXPECT_EQ(Read("TWO.DBF").size(), size);
@@ -277,7 +277,7 @@ TEST_F(TransactionTest, AWriteUndoneByALaterTagGivesBackTheListedKeyItTook) {
     ASSERT_EQ(tableUpdate(t), r4unique);
     // Nor does a commit pass over the refused record: the transaction goes on.
     EXPECT_EQ(engineTranCommit(&ctx, true), r4unique);
-    EXPECT_EQ(ctx.tranState, 120);
+    EXPECT_EQ(ctx.tranState, kTranActive);
     tableChanged(t, 0);
     EXPECT_EQ(entries(), "k11 k22 k33 k91 ");
     ASSERT_EQ(uk->pending.size(), 1u);
@@ -359,7 +359,7 @@ TEST_F(TransactionTest, AMissingLogLeavesTablesUnlogged) {
     TableHandle* t = MakeTable("NOLOG", 1);
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->logChanges);
-    EXPECT_EQ(ctx.tranState, 0);
+    EXPECT_EQ(ctx.tranState, kTranClosed);
     EXPECT_FALSE(std::filesystem::exists(Path("TRANS.LOG")));
     tableClose(t);
 }
@@ -370,7 +370,7 @@ TEST_F(TransactionTest, TheFirstOpenFindsTheLogInTheCurrentDirectory) {
     TableHandle* t = MakeTable("HERE", 1);
     std::filesystem::current_path(cwd);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(ctx.tranState, 110);
+    EXPECT_EQ(ctx.tranState, kTranOpen);
     EXPECT_TRUE(t->logChanges);
     tableClose(t);
     EXPECT_EQ(Types(), (std::vector<int>{16, 15, 1, 4, 9, 6, 3}));
@@ -496,7 +496,7 @@ TEST_F(TransactionTest, TheThousandAndFirstUserIsRefused) {
     ASSERT_EQ(b, 'y');
     EXPECT_EQ(OpenLog(), -1400);
     EXPECT_NE(Shown().back().text.find("Maximale Benutzerzahl für Transaktionsdatei überschritten"), std::string::npos);
-    EXPECT_EQ(ctx.tranState, 0);
+    EXPECT_EQ(ctx.tranState, kTranClosed);
     ctx.errorCode = 0;
     (void)!::write(release[1], "x", 1);
     ::waitpid(pid, nullptr, 0);
@@ -526,7 +526,7 @@ TEST_F(TransactionTest, AFailedAppendIsLoggedAndItsImplicitTransactionEnds) {
     EXPECT_EQ(tableAppendBlank(t), -120);
     setFileSystemCalls(nullptr);
     ctx.errorCode = 0;
-    EXPECT_EQ(ctx.tranState, 110);
+    EXPECT_EQ(ctx.tranState, kTranOpen);
     EXPECT_EQ(ctx.unlockAuto, 1);
     EXPECT_EQ(t->file->appendLockOwner, 0);
     auto types = Types();

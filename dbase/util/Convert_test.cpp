@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx {
@@ -28,6 +29,11 @@ TEST(ConvertTest, TextToNumbersUsesOnlyTheGivenBytes) {
     EXPECT_EQ(convertToDouble("123456", 3), 123.0);
     EXPECT_EQ(convertToLong("  -42  ", 7), -42);
     EXPECT_EQ(convertToLong("4711", 2), 47);
+    EXPECT_EQ(convertToInt(" -815x", 6), -815);
+    EXPECT_EQ(convertToInt("   ", 3), 0);
+    // Beyond an int it stops at the int's limits.
+    EXPECT_EQ(convertToInt("99999999999", 11), INT_MAX);
+    EXPECT_EQ(convertToInt("-99999999999", 12), INT_MIN);
     // Only the first 49 characters count for a double.
     std::string longText(48, ' ');
     longText += "12";
@@ -86,15 +92,47 @@ TEST(ConvertTest, DoubleThatDoesNotFitFillsWithStars) {
     EXPECT_EQ(convertDoubleToText(1, none.data(), 0, 0), -440);
 }
 
+TEST(ConvertTest, TrimWritesTerminatorsInsideTheSize) {
+    struct Case {
+        std::string bytes;
+        int size, length;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"AB   XXX", 5, 2, std::string("AB\0\0\0XXX", 8)}, // the bytes past size stay
+        {"ABC", 3, 3, "ABC"},
+        {std::string("  \0Q", 4), 4, 0, std::string("\0\0\0Q", 4)}, // the terminator ends it
+        {"A B ", 4, 3, std::string("A B\0", 4)},
+        {"AB", 0, 0, "AB"},
+    };
+    for (const Case& c : cases) {
+        std::string b = c.bytes;
+        EXPECT_EQ(convertTrim(b.data(), c.size), c.length) << c.bytes;
+        EXPECT_EQ(b, c.after) << c.bytes;
+    }
+}
+
 TEST(ConvertTest, CaseInCodePage437) {
     char text[] = "m\x81ller \x84\x94 \xE1z";
     convertUpper(text);
     EXPECT_STREQ(text, "M\x9ALLER \x8E\x99 \xE1Z");
-    for (char& c : text) c = convertLowerChar(c);
+    // Lower case is the reverse, within the given length.
+    convertLower(text, 4);
+    EXPECT_STREQ(text, "m\x81ll" "ER \x8E\x99 \xE1Z");
+    convertLower(text, sizeof text - 1);
     EXPECT_STREQ(text, "m\x81ller \x84\x94 \xE1z");
     // Code page 1252 letters are not touched.
     EXPECT_EQ(convertUpperChar('\xFC'), '\xFC');
     EXPECT_EQ(convertLowerChar('\xDC'), '\xDC');
+}
+
+TEST(ConvertTest, NameCharacters) {
+    for (int b = 0; b < 256; ++b) {
+        bool letterOrDigit = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+        bool want = letterOrDigit || std::string_view("&@_\x81\x84\x8E\x94\x99\x9A\xE1").find(char(b)) !=
+                                         std::string_view::npos;
+        EXPECT_EQ(isNameChar(char(b)), want) << b;
+    }
 }
 
 TEST(ConvertTest, NumericKeysSortAsTheNumbers) {

@@ -25,6 +25,23 @@ TEST(DateTest, LeapYearsAndInvalidDates) {
     EXPECT_EQ(dateToJulian("2008AB01"), -1);
 }
 
+TEST(DateTest, MonthAndDayNamesAndTheWeekday) {
+    const char* months[] = {"Januar    ", "Februar   ", "M\x84rz      ", "April     ",
+                            "Mai       ", "Juni      ", "Juli      ", "August    ",
+                            "September ", "Oktober   ", "November  ", "Dezember  "};
+    for (int m = 1; m <= 12; ++m) EXPECT_STREQ(dateMonthName(m), months[m - 1]) << m;
+    const char* days[] = {"Sonntag     ", "Montag      ", "Dienstag    ", "Mittwoch    ",
+                          "Donnerstag  ", "Freitag     ", "Samstag     "};
+    for (int d = 0; d < 7; ++d) EXPECT_STREQ(dateDayName(d), days[d]) << d;
+    for (int outside : {0, 13, -1}) EXPECT_EQ(dateMonthName(outside), nullptr);
+    for (int outside : {-1, 7}) EXPECT_EQ(dateDayName(outside), nullptr);
+    // 28 August 2008 was a Thursday; the week goes round from Sunday.
+    EXPECT_EQ(dateDayOfWeek(2454707), 4);
+    EXPECT_EQ(dateDayOfWeek(dateToJulian("20080831")), 0);
+    EXPECT_EQ(dateDayOfWeek(dateToJulian("20080906")), 6);
+    EXPECT_EQ(dateDayOfWeek(dateToJulian("00010101")), 1); // a Monday, in the proleptic calendar
+}
+
 TEST(DateTest, EmptyDate) {
     EXPECT_EQ(dateToJulian("        "), 0);
     EXPECT_EQ(dateToDouble("        "), 1.0E300);

@@ -5,13 +5,16 @@
 #include "platform/PlatformText.h"
 #include "platform/report/ReportOptionsDialog.h"
 #include "platform/report/ReportPrintout.h"
+#include "platform/wx/WxPlacement.h"
 #include "platform/wx/WxText.h"
 
+#include <wx/app.h>
 #include <wx/dcps.h>
 #include <wx/log.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 namespace vx::report {
 
@@ -64,7 +67,19 @@ int WxReportJob::PreviewDisplay() {
     if (auto* top = wxDynamicCast(owner_ ? wxGetTopLevelParent(owner_) : nullptr, wxTopLevelWindow))
         frame->SetIcons(top->GetIcons());
     frame->InitializeWithModality(wxPreviewFrame_AppModal);
-    frame->Centre(wxBOTH);
+    PlaceOverParent(frame);
+    // The window the preview came from gets the keyboard back, so that its next key is not lost.
+    frame->Bind(wxEVT_CLOSE_WINDOW, [owner = wxWeakRef<wxWindow>(owner_), focus = wxWeakRef<wxWindow>(wxWindow::FindFocus())](wxCloseEvent& event) {
+        event.Skip();
+        wxTheApp->CallAfter([owner, focus] {
+            if (!owner) return;
+            wxWindow* top = wxGetTopLevelParent(owner.get());
+            if (!top || !top->IsShown()) return;
+            top->Raise();
+            if (focus && wxGetTopLevelParent(focus.get()) == top && focus->IsEnabled()) focus->SetFocus();
+            else top->SetFocus();
+        });
+    });
     frame->Show();
     return kOk;
 }

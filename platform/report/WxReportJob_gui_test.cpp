@@ -16,6 +16,11 @@
 #include <wx/evtloop.h>
 #include <wx/print.h>
 #include <wx/radiobox.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 namespace vx::report {
@@ -117,6 +122,56 @@ TEST_F(WxReportJobTest, PreviewOpensAndCloses) {
     EXPECT_TRUE(preview->SetCurrentPage(2));
     Pump();
     ClosePreview();
+}
+
+// The preview of a dialog (the order form's) opens over it and whole on the
+// screen; once it is closed the dialog has the keyboard again, and the first
+// Escape typed ends the dialog.
+TEST_F(WxReportJobTest, APreviewOverADialogIsWholeAndGivesTheKeyboardBack) {
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "Velmora", wxPoint(100, screen.GetBottom() - 300), wxSize(600, 400));
+    owner->Show();
+    auto* dialog = new wxDialog(owner, wxID_ANY, "Datenbank", wxDefaultPosition, wxSize(300, 120));
+    auto* order = new wxButton(dialog, wxID_ANY, "Bestellen", wxPoint(10, 10));
+    new wxButton(dialog, wxID_CANCEL, "Abbruch", wxPoint(150, 10));
+    wxRect shown;
+    wxWindow* focusAfter = nullptr;
+    bool escapeEnded = false;
+    dialog->CallAfter([&, dialog] {
+        order->SetFocus();
+        for (int i = 0; i < 400 && wxWindow::FindFocus() != order; ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        WxReportJob job(dialog);
+        PrintSample(job, Destination::Preview, 10);
+        ASSERT_EQ(job.PrintEnd(), kOk);
+        ASSERT_EQ(job.PreviewDisplay(), kOk);
+        Pump();
+        auto* frame = FindTopLevel<wxPreviewFrame>();
+        ASSERT_NE(frame, nullptr);
+        shown = frame->GetScreenRect();
+        frame->Close(true);
+        for (int i = 0; i < 400 && wxWindow::FindFocus() != order; ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        focusAfter = wxWindow::FindFocus();
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        for (int i = 0; i < 400 && dialog->IsModal(); ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        escapeEnded = !dialog->IsModal();
+        if (dialog->IsModal()) dialog->EndModal(wxID_OK);
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(screen.Contains(shown)) << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    EXPECT_EQ(focusAfter, order);
+    EXPECT_TRUE(escapeEnded);
+    dialog->Destroy();
+    owner->Destroy();
+    Pump();
 }
 
 TEST_F(WxReportJobTest, PrintsIntoAPostScriptFileWithoutAPrinter) {

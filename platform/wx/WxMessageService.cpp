@@ -46,7 +46,9 @@ wxWindow* BoxParent() {
         auto* dialog = wxDynamicCast(*it, wxDialog);
         if (dialog && dialog->IsModal() && !dialog->IsBeingDeleted()) return dialog;
     }
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    // A window not on the screen would be shown with the box.
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return top && top->IsShown() && !top->HasFlag(wxSTAY_ON_TOP) ? top : nullptr;
 }
 
 // The display's time now, in the units of its key events' time stamps; 0
@@ -136,6 +138,12 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
     // Without a caption of its own (a loaded library's messages) the box
     // carries the running program's name.
     const wxString title = !caption.empty() ? ToWx(caption) : wxTheApp ? wxTheApp->GetAppName() : wxString();
+    // A window that stays above all others and waits for no answer (a start
+    // picture) would cover the box: it steps aside.
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = wxDynamicCast(w, wxDialog);
+        if (w->IsShown() && w->HasFlag(wxSTAY_ON_TOP) && !(dialog && dialog->IsModal())) w->Hide();
+    }
     MessageBox dlg(BoxParent(), ToWx(text), title, style, type);
     switch (dlg.ShowModal()) {
     case wxID_OK: return type == MB_RETRYCANCEL ? IDRETRY : IDOK;

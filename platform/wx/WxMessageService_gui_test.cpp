@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <dlfcn.h>
+
 namespace vx {
 namespace {
 
@@ -117,6 +119,29 @@ TEST(WxMessageService, ALongMessageIsWrappedAndCentredOnTheProgramsWindow) {
     EXPECT_NEAR(box.y + box.height / 2, main.y + main.height / 2, 2);
     wxTheApp->SetTopWindow(top);
     frame->Destroy();
+}
+
+// A window that stays above all others and waits for no answer (the start
+// picture) does not cover a message about the file being opened.
+TEST(WxMessageService, AStartPictureStepsAsideForTheBox) {
+    auto* picture = new wxDialog(nullptr, wxID_ANY, "Tarsilo", wxDefaultPosition, wxSize(340, 330),
+                                 wxBORDER_SIMPLE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR);
+    // Shown, and the box comes before the program runs its loop, as at start.
+    picture->Show();
+    // As the toolkit has it: the window's own map event, should it come late,
+    // marks the window shown for wxWidgets again though it is off the screen.
+    using IsVisible = int (*)(void*);
+    static const auto visible = reinterpret_cast<IsVisible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    ASSERT_NE(visible, nullptr);
+    bool pictureShown = true;
+    ActOnNextDialog([&](wxDialog& d) {
+        pictureShown = visible(picture->GetHandle()) != 0;
+        d.EndModal(wxID_OK);
+    });
+    WxMessageService().Show("", "Die Datei ist besch\xE4" "digt.", MB_OK);
+    EXPECT_FALSE(pictureShown);
+    picture->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 TEST(WxMessageService, MapsButtonsToAnswers) {

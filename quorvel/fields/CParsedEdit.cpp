@@ -248,9 +248,6 @@ void CParsedEdit::CheckOnLeave(wxWindow* to) {
             Reclaim();
             return;
         }
-        FieldEvent prompt(fieldmsg::ShowText, 0, value);
-        prompt.text = fields.Load(fields.idsHelpPrompt);
-        SendFieldMessage(Host(), prompt);
         std::string before, after;
         value->GetText(before, false);
         const bool typed = value->undoPending;
@@ -268,6 +265,10 @@ void CParsedEdit::CheckOnLeave(wxWindow* to) {
                 return;
             }
         }
+        // After the mark is gone, so that the form colours the field as taken.
+        FieldEvent prompt(fieldmsg::ShowText, 0, value);
+        prompt.text = fields.Load(fields.idsHelpPrompt);
+        SendFieldMessage(Host(), prompt);
         if (notifyChange) notifyChange = int(Send(fieldmsg::ValueChanged, value->valueId));
     }
     if (notifyLeave) notifyLeave = int(Send(fieldmsg::FieldLeft, value->valueId, to));

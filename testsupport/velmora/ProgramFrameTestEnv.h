@@ -41,10 +41,11 @@ inline CMainFrame* OpenProgramFrame(wxDocManager*& manager, wxDocTemplate* (*cre
 }
 
 // Closes the documents unasked, then the frame, and frees the manager.
+// A frame a test has closed already is null.
 inline void CloseProgramFrame(wxDocManager*& manager, CMainFrame*& frame) {
     for (wxDocument* doc : manager->GetDocumentsVector()) doc->Modify(false);
     manager->CloseDocuments(true);
-    frame->Destroy();
+    if (frame) frame->Destroy();
     frame = nullptr;
     wxTheApp->SetTopWindow(nullptr);
     for (int i = 0; i < 5; ++i) wxTheApp->ProcessIdle();

@@ -5,7 +5,9 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
+#include "platform/wx/WxMainLoop.h"
 #include "platform/wx/WxMnemonics.h"
+#include "platform/wx/WxPlacement.h"
 #include "platform/wx/WxText.h"
 #include "platform/wx/WxWheel.h"
 #include "velmora/shared/CommandIds.h"
@@ -19,6 +21,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 const char* const kHomePage = "http://www.trevalen.example/";
@@ -34,6 +37,8 @@ bool CMainFrame::Create(wxDocManager* manager, const wxString& title) {
     vx::InstallMnemonicRule();
     // The wheel scrolls a form without changing the list under the mouse.
     vx::InstallWheelRule();
+    // Dialogs open centred over the window they belong to, whole.
+    vx::InstallPlacementRule();
     wxToolBar* toolBar = wxXmlResource::Get()->LoadToolBar(this, "IDR_MAINFRAME");
     if (!toolBar) return false;
     SetToolBar(toolBar);
@@ -124,6 +129,17 @@ void CMainFrame::FitClientToView(const wxSize& size) {
     normalDecoration_ = DecorationSize();
 }
 
+void FitFrameToForm(wxWindow* frame, wxScrolled<wxPanel>* form) {
+    form->Layout();
+    if (auto* main = dynamic_cast<CMainFrame*>(frame))
+        main->FitClientToView(form->GetBestSize());
+    else
+        frame->SetClientSize(form->GetBestSize());
+    // Only now: with a scroll rate the form's best size is its least one.
+    form->SetScrollRate(10, 10);
+    frame->SendSizeEvent();
+}
+
 wxSize CMainFrame::DecorationSize() const {
 #ifdef __WXGTK__
     return wxSize(m_decorSize.left + m_decorSize.right, m_decorSize.top + m_decorSize.bottom);
@@ -147,9 +163,23 @@ FramePlacement CMainFrame::CurrentPlacement() const {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
+    // A dialog still waits for its answer (a test's close, the end of the
+    // session): it gets the answer that changes nothing, and the frame closes
+    // once the dialog's loop has ended, not under it.
+    if (!vx::InMainLoop() && event.CanVeto()) {
+        event.Veto();
+        vx::EndModalWindowsThen([frame = wxWeakRef<CMainFrame>(this)] {
+            if (frame) frame->Close();
+        });
+        return;
+    }
     SaveFramePlacement(vx::Profile(), CurrentPlacement());
     // The document frame asks the documents and destroys the frame.
     event.Skip();
+}
+
+void CMainFrame::DoGiveHelp(const wxString& text, bool show) {
+    wxDocParentFrame::DoGiveHelp(show && text.empty() ? vx::ToWx(vx::LoadString(IDS_IDLE_MESSAGE)) : text, show);
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {

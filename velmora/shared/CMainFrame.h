@@ -5,6 +5,8 @@
 #include "velmora/shared/FramePlacement.h"
 
 #include <wx/docview.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 class CMainFrame : public wxDocParentFrame {
 public:
@@ -21,6 +23,8 @@ public:
     bool OpenDocument(const wxString& path);
     // The placement as it would be saved now.
     FramePlacement CurrentPlacement() const;
+    // A menu item without a prompt of its own leaves the idle text in the bar.
+    void DoGiveHelp(const wxString& text, bool show) override;
 
 private:
     void OnClose(wxCloseEvent& event);
@@ -46,6 +50,10 @@ private:
     bool firstActivation_ = true;
     unsigned indicators_ = ~0u;
 };
+
+// A new view's form: the frame takes the form's size, and a window made
+// smaller than that later scrolls the form instead of cutting it off.
+void FitFrameToForm(wxWindow* frame, wxScrolled<wxPanel>* form);
 
 // The maker's home page, for the menu and the about box.
 extern const char* const kHomePage;

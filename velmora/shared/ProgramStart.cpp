@@ -4,6 +4,7 @@
 #include "platform/System.h"
 #include "platform/wx/WxGerman.h"
 #include "platform/wx/WxMessageService.h"
+#include "platform/wx/WxPlacement.h"
 #include "platform/wx/WxText.h"
 #include "velmora/shared/ProgramSettings.h"
 
@@ -21,6 +22,7 @@ void StartProgram(wxApp& app, CCmdLineInfo& cmdLine, const char* testCloseVariab
     vx::SetMessageCaption(Program().name);
     if (std::getenv(testCloseVariable)) setenv(vx::kConsoleMessagesVariable, "1", 1);
     vx::InstallWxMessageService();
+    vx::InstallPlacementRule();
     vx::UseGermanTranslations();
     wxInitAllImageHandlers();
     wxXmlResource::Get()->InitAllHandlers();
