@@ -11,6 +11,8 @@ namespace vx {
 std::string Cp1252ToUtf8(std::string_view text);
 // Characters that code page 1252 cannot hold, and broken UTF-8, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
+// True when every byte sequence of text is well-formed UTF-8.
+bool IsWellFormedUtf8(std::string_view text);
 std::string Cp437ToCp1252(std::string_view text);
 std::string Cp1252ToCp437(std::string_view text);
 

@@ -32,6 +32,14 @@ TEST(CodePage, Utf8ToCp1252ReplacesWhatItCannotHold) {
     EXPECT_EQ(Utf8ToCp1252("\xC3(x"), "?(x");
 }
 
+TEST(CodePage, WellFormedUtf8) {
+    for (const char* good : {"", "plain", "M\xC3\xBCller", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"})
+        EXPECT_TRUE(IsWellFormedUtf8(good)) << good;
+    for (const char* bad : {"caf\xE9", "a\xC3", "\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80",
+                            "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xC3(x"})
+        EXPECT_FALSE(IsWellFormedUtf8(bad)) << bad;
+}
+
 TEST(CodePage, Cp437ToCp1252) {
     EXPECT_EQ(Cp437ToCp1252("Gr\x94\xE1" "e"), "Größe");
     EXPECT_EQ(Cp437ToCp1252("\x8E\x99\x9A\x84\x81"), "ÄÖÜäü");

@@ -48,10 +48,27 @@ bool IsUtf8BeyondAscii(std::string_view text) {
 
 std::string PathToStored(std::string_view path) {
     const std::string cp1252 = Utf8ToCp1252(path);
-    return Cp1252ToUtf8(cp1252) == path ? cp1252 : std::string(path);
+    if (Cp1252ToUtf8(cp1252) == path) return cp1252;
+    if (IsWellFormedUtf8(path) || path.empty() || path.front() != '/') return std::string(path);
+    // Bytes that are no UTF-8 would read back as code page 1252: the stored
+    // form is then a file URI, whose escapes keep every byte.
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x21 || c >= 0x7F || c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += ch;
+        }
+    }
+    return uri;
 }
 
 std::string PathFromStored(std::string_view stored) {
+    if (std::string path = PathFromFileUri(stored); !path.empty()) return path;
     return IsUtf8BeyondAscii(stored) ? std::string(stored) : Cp1252ToUtf8(stored);
 }
 

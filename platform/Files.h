@@ -21,8 +21,9 @@ std::string PathForDisplay(std::string_view path);
 // The path a code-page-1252 text names (a typed name, a text of the program).
 std::string PathFromText(std::string_view cp1252);
 // A path as the settings and lists keep it: in code page 1252, as they always
-// held it, when every character has a place there; else the file system's
-// bytes unchanged. PathFromStored reads both forms back.
+// held it, when every character has a place there; else its UTF-8 unchanged;
+// a path whose bytes are no UTF-8 as a file URI with escapes ("file:///caf%E9").
+// PathFromStored reads every form back.
 std::string PathToStored(std::string_view path);
 std::string PathFromStored(std::string_view stored);
 // The path of a "file:" URI ("file:///a/b%20c" or "file://localhost/..."), as

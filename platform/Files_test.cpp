@@ -45,14 +45,14 @@ TEST(StoredPath, CodePage1252WhereItFitsElseTheBytes) {
         // As every older start stored it.
         {"/home/m\xC3\xBCller/Stra\xC3\x9F" "e", "/home/m\xFCller/Stra\xDF" "e"},
         {"/home/" + kCustomers + "/" + kLodz, "/home/" + kCustomers + "/" + kLodz},
-        // Bytes that are no UTF-8 are kept too.
-        {"/tmp/\xFF\xFE", "/tmp/\xFF\xFE"},
+        // Bytes that are no UTF-8 (an old share's names) as a file URI.
+        {"/tmp/\xFF\xFE", "file:///tmp/%FF%FE"},
+        {"/daten/caf\xE9 M\xFCller 100%#?.kfx", "file:///daten/caf%E9%20M%FCller%20100%25%23%3F.kfx"},
+        {"/daten/\xC3(.kfx", "file:///daten/%C3(.kfx"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathToStored(c.path), c.stored) << c.path;
-        if (c.path != "/tmp/\xFF\xFE") {
-            EXPECT_EQ(PathFromStored(c.stored), c.path) << c.stored;
-        }
+        EXPECT_EQ(PathFromStored(c.stored), c.path) << c.stored;
     }
     // A code-page-1252 path of an older start reads as its file system name.
     EXPECT_EQ(PathFromStored("C:/Programme/M\xFCller \x80"), "C:/Programme/M\xC3\xBCller \xE2\x82\xAC");

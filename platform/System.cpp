@@ -1,7 +1,10 @@
 #include "platform/System.h"
 
+#include "platform/CodePage.h"
+
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -144,6 +147,24 @@ std::vector<std::string> CommandLineArguments() {
         start = end + 1;
     }
     if (!args.empty()) args.erase(args.begin());
+    return args;
+}
+
+std::vector<std::string> ArgumentsLeftByToolkit(const std::vector<std::string>& raw,
+                                                const std::vector<std::string>& toolkit) {
+    std::vector<std::string> args;
+    size_t next = 0;
+    for (const std::string& arg : raw) {
+        if (next < toolkit.size() && toolkit[next] == arg) {
+            args.push_back(arg);
+            ++next;
+        } else if (!IsWellFormedUtf8(arg)) {
+            args.push_back(arg);
+            // A toolkit that converted it after all left another form of it.
+            const auto rest = raw.begin() + std::ptrdiff_t(&arg - raw.data()) + 1;
+            if (next < toolkit.size() && std::find(rest, raw.end(), toolkit[next]) == raw.end()) ++next;
+        }
+    }
     return args;
 }
 

@@ -41,6 +41,12 @@ int ProgramOutput(const std::string& program, const std::vector<std::string>& ar
 // The arguments after the program's name as the process got them, bytes
 // unchanged; empty when they cannot be read.
 std::vector<std::string> CommandLineArguments();
+// The process's arguments (raw) less those the toolkit took as its own
+// options: toolkit holds what the toolkit left, as file-name bytes. An
+// argument that is no UTF-8 the toolkit could not convert and dropped; it
+// belongs to the program.
+std::vector<std::string> ArgumentsLeftByToolkit(const std::vector<std::string>& raw,
+                                                const std::vector<std::string>& toolkit);
 // The full path of an executable found on PATH, or "".
 std::string FindProgramOnPath(const std::string& name);
 

@@ -74,6 +74,23 @@ TEST(StartProgram, AProgramThatEndsLeavesNoZombie) {
     EXPECT_FALSE(std::filesystem::exists(proc));
 }
 
+// What the program takes from its command line: the toolkit dropped the
+// name that is no UTF-8 and took its own options out.
+TEST(CommandLine, ArgumentsLeftByToolkit) {
+    const std::string oldShare = "/daten/caf\xE9 M\xFC" "ller.kfx";
+    const struct {
+        std::vector<std::string> raw, toolkit, args;
+    } cases[] = {
+        {{"/daten/a.kfx"}, {"/daten/a.kfx"}, {"/daten/a.kfx"}},
+        {{oldShare}, {}, {oldShare}},
+        {{"--name", "x", oldShare, "--sync", "--class=Y", "/p"}, {"--sync", "/p"}, {oldShare, "--sync", "/p"}},
+        {{"/cdstart", oldShare, "/x"}, {"/cdstart", "/x"}, {"/cdstart", oldShare, "/x"}},
+        // A toolkit that converted the name after all left another form of it.
+        {{oldShare, "/b"}, {"/daten/caf\xC3\xA9 M\xC3\xBC" "ller.kfx", "/b"}, {oldShare, "/b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ArgumentsLeftByToolkit(c.raw, c.toolkit), c.args);
+}
+
 TEST(Files, PathsAndCaseInsensitiveLookup) {
     EXPECT_EQ(NormalizeSlashes("C:\\daten\\x.dbf"), "C:/daten/x.dbf");
     EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");

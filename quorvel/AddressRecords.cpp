@@ -5,6 +5,7 @@
 #include "quorvel/AddressSearch.h"
 #include "quorvel/PackWhenPossible.h"
 #include "quorvel/QuorvelText.h"
+#include "quorvel/RemarkRecords.h"
 #include "quorvel/Soundex.h"
 #include "quorvel/TableWrite.h"
 
@@ -48,8 +49,10 @@ int WriteColumns(CAdressTab& table, const AddressTexts& texts, bool secondForm) 
         const std::string& text = i < texts.size() ? texts[i] : std::string();
         int rc = 0;
         if (IsMemoColumn(columns[i])) {
+            // Line ends as the remark store keeps them.
+            const std::string stored = ToStoredBreaks(text);
             CMemoCol memo(f);
-            rc = memo.assign(text.data(), text.size());
+            rc = memo.assign(stored.data(), stored.size());
         } else {
             rc = FieldView(f).assign(text.data(), text.size());
         }
@@ -107,8 +110,10 @@ AddressTexts ReadAddress(CAdressTab& table) {
     if (!t) return texts;
     const long rec = tableRecNo(t);
     if (rec < 1 || rec > tableRecCount(t) || tableEof(t)) return texts;
-    for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t i = 0; i < texts.size(); ++i) {
         texts[i] = table.FeldText(FieldView(t, AddressBookColumns()[i].field));
+        if (IsMemoColumn(AddressBookColumns()[i])) texts[i] = ToEditBreaks(texts[i]);
+    }
     return texts;
 }
 

@@ -52,7 +52,8 @@ bool IsMemoColumn(const AddressBookColumn& column);
 // One text per column of AddressBookColumns(), code page 1252.
 using AddressTexts = std::vector<std::string>;
 
-// The current record's texts; all empty without one.
+// The current record's texts; all empty without one. A memo's lines end in
+// "\n" here, whatever the file holds; they are stored ending in CR LF.
 AddressTexts ReadAddress(CAdressTab& table);
 
 // Appends a new address whole (never a blank record that is filled after),

@@ -88,6 +88,21 @@ TEST_F(AddressRecords, EveryColumnOfTheTableKeepsItsRecordAndIsFound) {
     EXPECT_TRUE(Shown().empty());
 }
 
+// A remark is stored with CR LF, as the remark store keeps it, and read
+// with either line end as the form's edit shows it.
+TEST_F(AddressRecords, ARemarkIsStoredWithCrLfAndReadWithEither) {
+    ASSERT_EQ(AppendAddress(Tab(), Texts({{"NAME1", "Anton"}, {"BEMERKUNG", "oben\nunten"}})), 0);
+    EXPECT_EQ(Tab().FeldText(Tab().bemerkung), "oben\r\nunten");
+    const size_t remark = AddressBookColumnIndex("BEMERKUNG");
+    EXPECT_EQ(ReadAddress(Tab())[remark], "oben\nunten");
+    ASSERT_EQ(Tab().SetText(Tab().bemerkung, "links\nrechts"), 0);
+    ASSERT_EQ(vx::tableFlush(Tab().Handle()), 0);
+    EXPECT_EQ(ReadAddress(Tab())[remark], "links\nrechts");
+    AddressTexts texts = ReadAddress(Tab());
+    ASSERT_EQ(StoreAddress(Tab(), texts, true), 0);
+    EXPECT_EQ(Tab().FeldText(Tab().bemerkung), "links\r\nrechts");
+}
+
 // A write the disk refuses: nothing is shown by the engine, its error state
 // is cleared, the table is as it was, and the library's text names the table
 // and the reason.

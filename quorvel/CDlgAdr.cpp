@@ -56,6 +56,7 @@ CDlgAdr::CDlgAdr(wxWindow* parent) : CDlgAdr(parent, 176, false) {
 CDlgAdr::CDlgAdr(wxWindow* parent, int templateId, bool secondForm)
     : CVxtDialog(templateId, parent, nullptr, 1), secondForm_(secondForm) {
     Fields().object = this;
+    Fields().checkStorable = true;
     SetTitle(QuorvelLabel(IDS_QV_TITLE_ADDRESSES));
     usable_ = TableUsable(Tab());
 }

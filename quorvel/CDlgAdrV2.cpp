@@ -43,6 +43,10 @@ CDlgAdrV2::CDlgAdrV2(wxWindow* parent) : CDlgAdr(parent, 387, true) {
         e.Skip();
         OnTownChosen();
     }, IDC_TOWN);
+    Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
+        e.Skip();
+        OnTownTyped();
+    }, IDC_TOWN);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPlaces(); }, IDC_PLACES);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddressList(); }, IDC_ADDRESSES);
 }
@@ -74,16 +78,30 @@ void CDlgAdrV2::OnTownChosen() {
     std::string country;
     if (places->GeoHoehe(plz.text, ort.text, &country) > -99) {
         land.text = country;
+        tableCountry_ = country;
         ShowCell(land);
     }
 }
 
+void CDlgAdrV2::OnTownTyped() {
+    CPlzOrtTab* places = TheDatenbank().Orte();
+    CMyComboBox* combo = TownCombo();
+    if (!Usable() || !places || !places->IsOpen() || !combo || tableCountry_.empty()) return;
+    if (FieldWindow().ControlText(IDC_LAND) != tableCountry_) return;
+    const std::string town = combo->GetFieldText();
+    if (places->GeoHoehe(FieldWindow().ControlText(IDC_PLZ), town, nullptr) > -99) return;
+    tableCountry_.clear();
+    land.text.clear();
+    ShowCell(land);
+}
+
 void CDlgAdrV2::TakePlace() {
     CPlzOrtTab& places = *TheDatenbank().Orte();
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     plz.text = places.FeldText(places.plz);
     ort.text = places.FeldText(places.ort);
     land.text = places.FeldText(places.land);
+    tableCountry_ = land.text;
     RefreshFields(false);
 }
 
@@ -100,10 +118,11 @@ void CDlgAdrV2::OnPlaces() {
     if (!Usable()) return;
     CDlgOrte editor(this);
     if (editor.ShowModal() != wxID_OK) return;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     plz.text = editor.Postcode();
     ort.text = editor.Town();
     land.text = editor.Country();
+    tableCountry_ = land.text;
     RefreshFields(false);
 }
 

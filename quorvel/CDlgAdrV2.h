@@ -16,6 +16,9 @@ public:
     void OnPostcodeChanged();
     // A town was chosen: the country of that place.
     void OnTownChosen();
+    // A town typed over a place of the table: the country that came with
+    // that place goes too.
+    void OnTownTyped();
     // F4 on postcode or town: the place search.
     void OnPlaceSearch();
     // "..." beside the town: the places editor.
@@ -31,4 +34,7 @@ protected:
 private:
     // Postcode, town and country of the place table's current record.
     void TakePlace();
+
+    // The country the place table last put into the form.
+    std::string tableCountry_;
 };

@@ -26,6 +26,7 @@
 #include "quorvel/fields/CMyComboBox.h"
 #include "testsupport/quorvel/FieldsTestDialog.h"
 
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -566,6 +567,88 @@ TEST_F(AddressForms, ChoosingATownTakesItsCountryAndEveryButtonHasItsTip) {
         Press(&form, 4);
     });
     EXPECT_EQ(CDlgAdr::ResultCode(result), 4);
+}
+
+// A town typed over the place table's proposal is stored as typed, without
+// the proposal's country; a town typed before the postcode stays too.
+TEST_F(AddressForms, ATownTypedOverTheProposalIsStoredAsTyped) {
+    CDlgAdrV2 form(frame_);
+    RunModal(form, [&] {
+        Press(&form, 1052);
+        TypeInto(form.FindWindow(1042), "Schmidt");
+        TypeInto(form.FindWindow(1045), "70173");
+        CMyComboBox* combo = form.TownCombo();
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Stuttgart");
+        EXPECT_EQ(Text(&form, 1047), "Baden-W\xFCrttemberg");
+        TypeInto(combo, "Musterdorf-Sued");
+        FocusOn(form.FindWindow(1047));
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Musterdorf-Sued");
+        EXPECT_EQ(Text(&form, 1047), "");
+        Press(&form, 1057);
+        EXPECT_EQ(Col(Tab().ort), "Musterdorf-Sued");
+        EXPECT_EQ(Col(Tab().land), "");
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Musterdorf-Sued");
+
+        Press(&form, 1052);
+        TypeInto(form.FindWindow(1042), "Anton");
+        TypeInto(combo, "Vorort");
+        TypeInto(form.FindWindow(1045), "70173");
+        EXPECT_EQ(vx::FromWx(combo->GetValue()), "Vorort");
+        Press(&form, 1057);
+        EXPECT_EQ(Col(Tab().ort), "Vorort");
+        EXPECT_EQ(Col(Tab().plz), "70173");
+    });
+}
+
+// "\xE2\x89\xA5" (greater or equal) pasted from a data sheet: the table cannot
+// hold it. "S&peich" names it, with the character selected, and stores
+// nothing until it is replaced.
+// The remark is stored with CR LF, as the remark store keeps it.
+TEST_F(AddressForms, ACharacterTheTableCannotHoldIsNamedAndNothingIsStored) {
+    CDlgAdrV2 form(frame_);
+    auto said = [&] {
+        size_t n = 0;
+        for (const auto& m : messages_.service.shown)
+            n += m.text.find("U+2265") != std::string::npos && m.text.find("Name 2") != std::string::npos &&
+                 m.text.find(" 8. ") != std::string::npos;
+        return n;
+    };
+    RunModal(form, [&] {
+        Press(&form, 1052);
+        TypeInto(form.FindWindow(1042), "Schmidt");
+        TypeInto(form.FindWindow(1051), "oben");
+        Key(keys_, WXK_RETURN);
+        Type(keys_, "unten");
+        auto* name2 = dynamic_cast<wxTextEntry*>(form.FindWindow(1043));
+        TypeInto(form.FindWindow(1043), "Kessel ");
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8("\xE2\x89\xA5")));
+        wxTheClipboard->Close();
+        Key(keys_, 'v', wxMOD_CONTROL);
+        Type(keys_, " 5");
+        const wxString typed = wxString::FromUTF8("Kessel \xE2\x89\xA5 5");
+        ASSERT_EQ(name2->GetValue(), typed);
+        // Leaving the field keeps the character; "S&peich" names it.
+        Key(keys_, WXK_TAB);
+        EXPECT_EQ(said(), 0u);
+        EXPECT_EQ(name2->GetValue(), typed);
+        Press(&form, 1057);
+        EXPECT_EQ(said(), 1u);
+        EXPECT_EQ(vx::tableRecCount(Tab().Handle()), 0);
+        EXPECT_EQ(name2->GetValue(), typed);
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form.FindWindow(1043); }));
+        Settle();
+        long from = 0, to = 0;
+        name2->GetSelection(&from, &to);
+        EXPECT_EQ(from, 7);
+        EXPECT_EQ(to, 8);
+        // Typed over, the address is stored as it reads.
+        Type(keys_, "etwa");
+        Press(&form, 1057);
+        ASSERT_EQ(vx::tableRecCount(Tab().Handle()), 1);
+        EXPECT_EQ(Col(Tab().name2), "Kessel etwa 5");
+        EXPECT_EQ(Col(Tab().bemerkung), "oben\r\nunten");
+    });
 }
 
 // Another program holds ADRESSE and edits in it while the form deletes: the

@@ -10,6 +10,7 @@
 #include "quorvel/QuorvelDialogs.h"
 #include "quorvel/QuorvelText.h"
 #include "quorvel/RemarkRecords.h"
+#include "quorvel/fields/StorableText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -52,6 +53,7 @@ CDlgBemerk::CDlgBemerk(wxWindow* parent, const std::string& text_)
 }
 
 bool CDlgBemerk::TransferDataFromWindow() {
+    if (SaysUnstorableCharacter(edit_)) return false;
     text = ToStoredBreaks(vx::FromWx(edit_->GetValue()));
     return true;
 }
@@ -66,8 +68,7 @@ void CDlgBemerk::OnFromDatabase() {
 
 void CDlgBemerk::OnToDatabase() {
     CBemerkTab* tab = TheDatenbank().Bemerkungen();
-    if (!tab || !tab->IsOpen()) return;
-    TransferDataFromWindow();
+    if (!tab || !tab->IsOpen() || !TransferDataFromWindow()) return;
     if (vx::tableAppendBlank(tab->Handle()) != 0) {
         vx::ShowMessage(QuorvelString(IDS_QV_REMARK_WRITE_FAILED));
         return;

@@ -21,6 +21,7 @@
 
 CDlgOrte::CDlgOrte(wxWindow* parent) : CVxtDialog(IDD, parent, nullptr, 1) {
     title = QuorvelString(IDS_QV_TITLE_PLACES);
+    Fields().checkStorable = true;
     struct Row {
         CWString* value;
         int id;

@@ -19,6 +19,7 @@
 #include "testsupport/quorvel/DialogDrive.h"
 #include "quorvel/fields/CPromptMessage.h"
 
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -190,6 +191,64 @@ TEST_F(PlacesRemarksGui, SearchBuildsItsListOncePerFirstCharacterAndWarnsOfAMiss
         EXPECT_FALSE(warning->IsShown());
     });
     EXPECT_EQ(vx::tableTagSelected(TheDatenbank().Orte()->Handle()), TheDatenbank().Orte()->plzTag.tag());
+}
+
+// "\xE2\x89\xA5" (greater or equal) pasted into a place or a remark: the tables
+// cannot hold it. It is named, and nothing is stored until it is replaced.
+TEST_F(PlacesRemarksGui, ACharacterTheTablesCannotHoldIsNamedBeforeAnythingIsStored) {
+    OpenDatabase();
+    auto paste = [&] {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8("\xE2\x89\xA5")));
+        wxTheClipboard->Close();
+        Key(keys_, 'v', wxMOD_CONTROL);
+    };
+    auto named = [&] {
+        size_t n = 0;
+        for (const auto& m : Shown()) n += m.text.find("U+2265") != std::string::npos;
+        return n;
+    };
+    vx::TableHandle* t = TheDatenbank().Orte()->Handle();
+    const long places = vx::tableRecCount(t);
+    {
+        CDlgOrte dialog(frame_);
+        RunModal(dialog, [&] {
+            Press(&dialog, CDlgOrte::IDC_NEW);
+            wxWindow* plz = dialog.FindWindow(CDlgOrte::IDC_PLZ);
+            EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == plz; }));
+            Type(keys_, "66802");
+            FocusOn(dialog.FindWindow(CDlgOrte::IDC_ORT));
+            Type(keys_, "bous ");
+            paste();
+            const size_t before = named();
+            Press(&dialog, CDlgOrte::IDC_SAVE);
+            EXPECT_GT(named(), before);
+            EXPECT_EQ(vx::tableRecCount(t), places);
+            EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == dialog.FindWindow(CDlgOrte::IDC_ORT); }));
+            Settle();
+            Type(keys_, "1");
+            Press(&dialog, CDlgOrte::IDC_SAVE);
+            EXPECT_EQ(vx::tableRecCount(t), places + 1);
+        });
+    }
+    CDlgBemerk dialog(frame_, "");
+    const int rc = RunModal(dialog, [&] {
+        auto* edit = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(CDlgBemerk::IDC_TEXT));
+        FocusOn(edit);
+        Type(keys_, "h ");
+        paste();
+        Type(keys_, " 3");
+        const size_t before = named();
+        Press(&dialog, wxID_OK);
+        EXPECT_EQ(named(), before + 1);
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == edit; }));
+        Settle();
+        Type(keys_, "mind.");
+        Press(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(rc, wxID_OK);
+    EXPECT_EQ(dialog.text, "h mind. 3");
 }
 
 TEST_F(PlacesRemarksGui, RemarksAreStoredWithOrWithoutMatchCodeAndPackedOnceAfterDeleting) {

@@ -104,6 +104,7 @@ wxButton* AddButton(wxWindow* parent, wxSizer* row, int id, const std::string& l
 CDlgProjekt::CDlgProjekt(wxWindow* parent, const CProjekt& record)
     : CVxtDialog(IDD, parent, nullptr, 1), projekt(record) {
     Fields().object = &projekt;
+    Fields().checkStorable = true;
     SetTitle(QuorvelLabel(IDS_QV_TITLE_PROJECT));
     Build();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDatenbank(); }, IDC_DATENBANK);
@@ -377,7 +378,7 @@ void CDlgProjekt::ShowRecord() {
 }
 
 void CDlgProjekt::OnDatenbank() {
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     CDlgAdrV2 book(this);
     const int result = CDlgAdr::ResultCode(book.ShowModal());
     CAdressTab* tab = TheDatenbank().Adressen();
@@ -422,7 +423,7 @@ int CDlgProjekt::AppendAddress(bool recipient) {
         ShowMessage(QuorvelString(IDS_QV_DB_OPEN_ERROR), MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return -1;
     // The book keeps an address whole or not at all.
     if (!FitsAddressBook(recipient)) return -1;
     if (tableAppendBlank(tab->Handle()) != 0) return UpdateFailed();
@@ -445,7 +446,7 @@ void CDlgProjekt::OnRecipientToDatabase() { AppendAddress(true); }
 void CDlgProjekt::OnSiteToDatabase() { AppendAddress(false); }
 
 void CDlgProjekt::OnTessivo() {
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     if (ImportAdressAbsFile(TempDir(), projekt)) ShowRecord();
 }
 
@@ -460,7 +461,7 @@ bool CDlgProjekt::ClipboardText(std::string& text) {
 
 void CDlgProjekt::OnOrvisto() {
     std::string text;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     const bool got = ClipboardText(text);
     CProjekt taken = projekt;
     if (!got || !ImportOrvistoText(text, taken)) {
@@ -484,7 +485,7 @@ void CDlgProjekt::TakeKehrAddress(const std::array<std::string, 9>& b) {
 void CDlgProjekt::OnSearchIndexChanged() {
     CKehrBezirk& kehr = TheQuorvelApp().KehrBezirk();
     if (!kehr.IsLoaded()) return;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     std::string first = index1.text;
     if (kehr.Mode() == 2) {
         first = kdnrSearch.text;
@@ -496,6 +497,6 @@ void CDlgProjekt::OnSearchIndexChanged() {
 void CDlgProjekt::OnKehrPick() {
     CKehrBezirk& kehr = TheQuorvelApp().KehrBezirk();
     if (!kehr.IsLoaded()) return;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     if (auto address = kehr.GetAdresseDLG()) TakeKehrAddress(*address);
 }

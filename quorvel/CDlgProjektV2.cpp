@@ -51,7 +51,7 @@ void CDlgProjektV2::OnPlaceSearch(bool recipient) {
     CDlgOrteSearch search(this);
     if (search.ShowModal() != wxID_OK || search.recNo <= 0) return;
     if (tableGo(places->Handle(), search.recNo) != 0) return;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     projekt.Text(recipient ? CProjekt::EmpfPlz : CProjekt::StdoPlz) = places->FeldText(places->plz);
     projekt.Text(recipient ? CProjekt::EmpfOrt : CProjekt::StdoOrt) = places->FeldText(places->ort);
     ShowRecord();
@@ -59,7 +59,7 @@ void CDlgProjektV2::OnPlaceSearch(bool recipient) {
 
 void CDlgProjektV2::CopyAddress(bool toSite) {
     using C = CProjekt;
-    RefreshFields(true);
+    if (RefreshFields(true) == 0) return;
     const std::pair<C::Cell, C::Cell> pairs[] = {{C::EmpfName1, C::StdoName1}, {C::EmpfName2, C::StdoName2},
                                                  {C::EmpfStrasse, C::StdoStrasse}, {C::EmpfOrt, C::StdoOrt},
                                                  {C::EmpfPlz, C::StdoPlz}};

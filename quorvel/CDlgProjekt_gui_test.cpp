@@ -22,11 +22,14 @@
 #include "testsupport/quorvel/TwoProcesses.h"
 #include "quorvel/fields/CMyComboBox.h"
 
+#include <wx/clipbrd.h>
 #include <wx/frame.h>
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <regex>
+#include <tuple>
 
 namespace {
 
@@ -496,6 +499,78 @@ TEST_F(ProjectDialog, F4OnASitePostcodeSetsThePlace) {
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(dialog.projekt.Text(C::StdoOrt), "Dresden");
     EXPECT_EQ(dialog.projekt.siteHeight, 113.0);
+}
+
+// Recipient and site: a town typed over the place table's proposal stays as
+// typed when the field is left and in the record.
+TEST_F(ProjectDialog, ATownTypedOverTheProposalStaysAsTyped) {
+    ScopedTestProfile profile("");
+    CProjekt record;
+    record.Text(C::Datum) = "01.01.2026";
+    CDlgProjektV2 dialog(frame_, record);
+    auto typeInto = [&](int id, const std::string& text) {
+        wxWindow* field = dialog.FindWindow(id);
+        FocusOn(field);
+        dynamic_cast<wxTextEntry*>(field)->SelectAll();
+        for (char c : text) {
+            if (std::isupper((unsigned char)c)) Key(keys_, std::tolower((unsigned char)c), wxMOD_SHIFT);
+            else Key(keys_, (unsigned char)c);
+        }
+    };
+    RunModal(dialog, [&] {
+        for (const auto& [plz, town, next] : {std::tuple{CDlgProjekt::IDC_E_PLZ, CDlgProjekt::IDC_E_ORT,
+                                                         CDlgProjekt::IDC_E_ANSPRECH},
+                                              std::tuple{CDlgProjekt::IDC_S_PLZ, CDlgProjekt::IDC_S_ORT,
+                                                         CDlgProjekt::IDC_S_NAME1}}) {
+            typeInto(plz, "66606");
+            EXPECT_EQ(Shows(&dialog, town), "St. Wendel");
+            typeInto(town, "Musterdorf");
+            FocusOn(dialog.FindWindow(next));
+            EXPECT_EQ(Shows(&dialog, town), "Musterdorf");
+        }
+        Press(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog.projekt.Text(C::EmpfOrt), "Musterdorf");
+    EXPECT_EQ(dialog.projekt.Text(C::StdoOrt), "Musterdorf");
+    EXPECT_EQ(dialog.projekt.recipientHeight, -99.0);
+    EXPECT_EQ(dialog.projekt.siteHeight, -99.0);
+}
+
+// "\xE2\x89\xA5" pasted into the recipient's name: neither the address book
+// nor the project gets a "?" for it; the dialog names it and stays open.
+TEST_F(ProjectDialog, ACharacterTheBookCannotHoldIsNamedAndNeitherStoredNorTaken) {
+    ScopedTestProfile profile("");
+    CProjekt record;
+    record.Text(C::Datum) = "01.01.2026";
+    CDlgProjektV2 dialog(frame_, record);
+    auto named = [&] {
+        size_t n = 0;
+        for (const auto& m : messages.service.shown) n += m.text.find("U+2265") != std::string::npos;
+        return n;
+    };
+    RunModal(dialog, [&] {
+        wxWindow* name = dialog.FindWindow(CDlgProjekt::IDC_E_NAME2);
+        FocusOn(name);
+        Type(keys_, "ofen ");
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8("\xE2\x89\xA5")));
+        wxTheClipboard->Close();
+        Key(keys_, 'v', wxMOD_CONTROL);
+        Type(keys_, " 2");
+        for (int button : {int(CDlgProjekt::IDC_E_TO_DB), int(wxID_OK)}) {
+            const size_t before = named();
+            Press(&dialog, button);
+            EXPECT_EQ(named(), before + 1) << button;
+            EXPECT_TRUE(dialog.IsModal());
+            EXPECT_EQ(vx::tableRecCount(Book().Handle()), 0);
+            EXPECT_EQ(dynamic_cast<wxTextEntry*>(name)->GetValue(), wxString::FromUTF8("ofen \xE2\x89\xA5 2"));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == name; }));
+        Settle();
+        Type(keys_, "ab");
+        Press(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog.projekt.Text(C::EmpfName2), "ofen ab 2");
 }
 
 TEST_F(ProjectDialog, SweepDistrictLibraryFillsBothAddressesAndTheNumber) {

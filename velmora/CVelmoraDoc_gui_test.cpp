@@ -363,6 +363,25 @@ TEST_F(DocumentFrameTest, SaveCommandsAreOnAndWriteTheCalculation) {
     EXPECT_TRUE(messages_.service.shown.empty());
 }
 
+// A file from an old share, whose name is no UTF-8: "Speichern unter..."
+// offers its name as the chooser can show it, in the file's own directory.
+TEST_F(DocumentFrameTest, SaveAsOffersAnOldSharesNameInUtf8) {
+    Calculate();
+    const std::string file = TempPath("caf\xE9 M\xFC" "ller.kfx");
+    ASSERT_TRUE(doc_->OnSaveDocument(vx::ToWxPath(file)));
+    EXPECT_EQ(vx::FromWxPath(doc_->GetFilename()), file);
+    std::vector<std::pair<std::string, std::string>> asked;
+    CVelmoraDoc::SetSavePathChooser([&](const std::string& dir, const std::string& name) {
+        asked.push_back({dir, name});
+        return std::string();
+    });
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, vx::DirName(file));
+    EXPECT_EQ(asked[0].second, vx::BaseName(TempPath("")) + "caf\xC3\xA9 M\xC3\xBC" "ller.kfx");
+    vx::RemoveFile(file);
+}
+
 TEST_F(DocumentFrameTest, SavingAsksBeforeItReplacesAnotherFile) {
     vx::Profile().WriteString("Global", "DatPfad", vx::TempDir());
     const std::string project = "vxdoc-" + std::to_string(::getpid()) + "-a";

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "testsupport/velmora/VelmoraProgramTestEnv.h"
+#include "velmora/CVelmoraDocCore.h"
 #include "velmora/VelmoraSettings.h"
 #include "testsupport/velmora/ProgramRunTestEnv.h"
 
@@ -54,6 +55,21 @@ TEST_F(VelmoraProgram, SavedPlacementAndBarsComeBack) {
     // The recent files went through the program's list and came back in order.
     EXPECT_EQ(ini.GetString("Recent File List", "File1"), "/daten/neubau.kfx");
     EXPECT_EQ(ini.GetString("Recent File List", "File2"), "/daten/anlage.kfx");
+}
+
+// A calculation from an old share, whose name is no UTF-8: it opens from the
+// command line, and its recent-file entry leads to it after every restart.
+TEST_F(VelmoraProgram, ANameThatIsNoUtf8OpensAndStaysInTheRecentFiles) {
+    const std::string file = (root_ / "data" / "caf\xE9 M\xFC" "ller.kfx").string();
+    {
+        CVelmoraDocCore doc;
+        ASSERT_TRUE(doc.SaveCalculationFile(file));
+    }
+    ASSERT_EQ(Run(VX_VELMORA_EXE, "'" + file + "'"), 0) << Stderr();
+    EXPECT_EQ(Stderr().find("Fehler"), std::string::npos) << Stderr();
+    EXPECT_EQ(vx::IniFile(UserIni()).GetPath("Recent File List", "File1"), file);
+    ASSERT_EQ(Run(VX_VELMORA_EXE, ""), 0) << Stderr();
+    EXPECT_EQ(vx::IniFile(UserIni()).GetPath("Recent File List", "File1"), file);
 }
 
 TEST_F(VelmoraProgram, QuorvelIsBoundAndAFirstStartAsksForTheUserData) {

@@ -55,9 +55,11 @@ std::string CMyComboBox::GetFieldText() {
         if (auto* entry = dynamic_cast<wxTextEntry*>(alternativeInput)) return vx::FromWx(entry->GetValue());
         return vx::FromWx(alternativeInput->GetLabel());
     }
+    // A field the user can type into holds what it shows: the list's
+    // selection stays behind when a proposal is typed over.
+    if (!HasFlag(wxCB_READONLY)) return vx::FromWx(GetValue());
     const int selection = GetSelection();
     if (selection != wxNOT_FOUND) return GetItemText(selection);
-    if (!HasFlag(wxCB_READONLY)) return vx::FromWx(GetValue());
     return itemText.text;
 }
 

@@ -19,8 +19,8 @@ public:
 
     void AddItem(const std::string& text);
     std::string GetItemText(int item) const;
-    // The chosen entry's text; a text set by the program that matches no
-    // entry is kept as it was.
+    // What an editable field shows; otherwise the chosen entry's text, and a
+    // text set by the program that matches no entry is kept as it was.
     std::string GetFieldText() override;
     // Selects the exact match and writes the text into the alternative
     // window, the companion or the combo itself.

@@ -37,6 +37,23 @@ int NavigationKeyCode(int key) {
     default: return 0;
     }
 }
+
+// The character a key produces, from the toolkit's key value (X keysyms:
+// Latin-1 as itself, other characters as 0x01000000 plus the code point);
+// 0 for keys that produce none, such as dead keys and function keys.
+wxChar CharOfRawKey(wxUint32 raw) {
+    if ((raw >= 0x20 && raw < 0x7F) || (raw >= 0xA0 && raw <= 0xFF)) return wxChar(raw);
+    if ((raw & 0xFF000000u) == 0x01000000u) return wxChar(raw & 0x00FFFFFFu);
+    return 0;
+}
+
+// The kind's verdict on a typed character; one outside code page 1252
+// counts as DEL, which the numeric kinds refuse.
+fields::CharVerdict VerdictOn(const CWerte* value, wxChar unicode) {
+    const std::string typed = vx::FromWx(wxString(unicode));
+    const char c = typed.size() == 1 ? typed[0] : '\x7F';
+    return fields::FilterChar(value ? value->inputKind : uint16_t(fields::KindAny), c);
+}
 } // namespace
 
 CParsedEdit::CParsedEdit(CWerte* value_, const FieldsDeliverable& fields_) : CDlgItem(value_, fields_) {}
@@ -110,8 +127,9 @@ void CParsedEdit::OnChar(wxKeyEvent& event) {
     }
     const std::string typed = vx::FromWx(wxString(unicode));
     const char c = typed.size() == 1 ? typed[0] : '\x7F';
-    const fields::CharVerdict verdict = fields::FilterChar(value ? value->inputKind : uint16_t(fields::KindAny), c);
+    const fields::CharVerdict verdict = VerdictOn(value, unicode);
     if (!verdict.accept) {
+        RestoreBeforeKey();
         Reject();
         return;
     }
@@ -119,6 +137,7 @@ void CParsedEdit::OnChar(wxKeyEvent& event) {
         long from = 0, to = 0;
         GetSelection(&from, &to);
         if (!fields::FitsLimit(size_t(GetLastPosition()), size_t(to - from), 1, limit_)) {
+            RestoreBeforeKey();
             Reject();
             return;
         }
@@ -140,6 +159,16 @@ void CParsedEdit::OnKeyDown(wxKeyEvent& event) {
         return;
     }
     if (const int vk = NavigationKeyCode(key); vk && notifyNavigation) notifyNavigation = int(Send(fieldmsg::NavigationKey, vk));
+    // GTK replaces the selection before the character arrives: refuse the
+    // key here, so that the selected value stays.
+    if (!event.ControlDown() && !event.AltDown()) {
+        if (const wxChar unicode = CharOfRawKey(event.GetRawKeyCode()); unicode && !VerdictOn(value, unicode).accept) {
+            Reject();
+            return;
+        }
+    }
+    beforeKey_ = {GetValue(), 0, 0, IsModified(), true};
+    GetSelection(&beforeKey_.from, &beforeKey_.to);
     if ((key == WXK_UP || key == WXK_DOWN) && !InComboBox()) {
         Navigate(key == WXK_DOWN ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward);
         return;
@@ -147,7 +176,15 @@ void CParsedEdit::OnKeyDown(wxKeyEvent& event) {
     event.Skip();
 }
 
+void CParsedEdit::RestoreBeforeKey() {
+    if (!beforeKey_.taken || GetValue() == beforeKey_.text) return;
+    ChangeValue(beforeKey_.text);
+    SetSelection(beforeKey_.from, beforeKey_.to);
+    MarkModified(beforeKey_.modified);
+}
+
 void CParsedEdit::OnKeyUp(wxKeyEvent& event) {
+    beforeKey_.taken = false;
     HandleKeyUp(event);
     event.Skip();
 }
@@ -158,7 +195,11 @@ void CParsedEdit::OnSetFocus(wxFocusEvent& event) {
         if (wxWindow* back = event.GetWindow()) back->CallAfter([back] { back->SetFocus(); });
         return;
     }
-    CallAfter([this] { SelectAll(); });
+    CallAfter([this] {
+        if (focusSelection_.first >= 0) SetSelection(focusSelection_.first, focusSelection_.second);
+        else SelectAll();
+        focusSelection_ = {-1, -1};
+    });
     if (clearModifiedAtFocus) DiscardEdits();
     ShowPrompt();
     if (value) value->undoPending = false;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 class CParsedEdit : public wxTextCtrl, public CDlgItem {
 public:
@@ -36,6 +37,9 @@ public:
     void Spin(int delta);
     // A refused character.
     virtual void Reject();
+    // The part of the text to select when the field next takes the focus,
+    // instead of the whole.
+    void SelectAtNextFocus(long from, long to) { focusSelection_ = {from, to}; }
 
     int charNotify = 1;
 
@@ -56,5 +60,16 @@ private:
     // Returns the focus to this field after the current focus change.
     void Reclaim();
 
+    // A character that arrives through the input method, after GTK has
+    // already replaced the selection: the text as it was at the key press.
+    void RestoreBeforeKey();
+
     size_t limit_ = 0;
+    std::pair<long, long> focusSelection_{-1, -1};
+    struct {
+        wxString text;
+        long from = 0, to = 0;
+        bool modified = false;
+        bool taken = false;
+    } beforeKey_;
 };

@@ -41,8 +41,18 @@ void FieldHost::SetWrongFields(std::vector<int> ids, std::string text) {
     window_.Repaint();
 }
 
+bool FieldHost::TextsStorable(bool say) {
+    if (!checkStorable) return true;
+    for (CWerte* v : values) {
+        if (!window_.HasControl(v->valueId)) continue;
+        if (say ? window_.SaysUnstorableText(v->valueId) : window_.HoldsUnstorableText(v->valueId)) return false;
+    }
+    return true;
+}
+
 int FieldHost::RefreshFields(bool save) {
     if (refreshLock) return 1;
+    if (save && !TextsStorable(true)) return 0;
     const int result = window_.DataExchange(save);
     if (save) {
         for (CWerte* v : values) {
@@ -70,7 +80,7 @@ int FieldHost::RefreshFields(bool save) {
 }
 
 long FieldHost::Proposal(CWerte* value) {
-    if (!object || !enabled || !value) return 0;
+    if (!object || !enabled || !value || !TextsStorable(true)) return 0;
     window_.RefreshFields(true);
     object->LoadDefault(*value);
     window_.RefreshFields(false);
@@ -89,7 +99,7 @@ long FieldHost::Preset() {
 long FieldHost::Unit(CWerte* value) {
     if (!value || std::find(values.begin(), values.end(), value) == values.end()) return 0;
     uint16_t unit = value->displayUnit;
-    if (!window_.ChooseUnit(unit)) return 0;
+    if (!TextsStorable(true) || !window_.ChooseUnit(unit)) return 0;
     window_.RefreshFields(true);
     value->displayUnit = unit;
     if (object) object->OnUnitChanged(*value);
@@ -99,6 +109,9 @@ long FieldHost::Unit(CWerte* value) {
 }
 
 long FieldHost::ValueChanged(CWerte* value) {
+    // Taken and shown again, the field would hold "?" for the character;
+    // the user hears of it when something is to be stored.
+    if (!TextsStorable(false)) return 0;
     window_.RefreshFields(true);
     const long answer = object && value ? object->OnValueChanged(*value) : 0;
     window_.RefreshFields(false);

@@ -31,6 +31,17 @@ public:
     virtual bool HasFocus(int id) = 0;
     virtual void SelectAll(int id) = 0;
     virtual void FocusControl(int id) = 0;
+    // When the control's text holds a character the tables cannot store:
+    // says which, with the focus on the field; true then.
+    virtual bool SaysUnstorableText(int id) {
+        (void)id;
+        return false;
+    }
+    // The same without a word.
+    virtual bool HoldsUnstorableText(int id) {
+        (void)id;
+        return false;
+    }
     // Takes an edit field's text into its value; the range message.
     virtual std::string ReadFieldValue(int id) = 0;
     // Message strip or status bar; false when there is neither.
@@ -62,8 +73,12 @@ public:
     bool IsWrongField(int id) const;
 
     // The transfer between the registered values and their fields; 0 when a
-    // field's text fails its syntax check.
+    // field's text fails its syntax check, or holds a character the tables
+    // cannot store (then nothing is taken).
     int RefreshFields(bool save);
+    // With checkStorable: false while a field holds a character the tables
+    // cannot store; with say, the user is told which, at that field.
+    bool TextsStorable(bool say);
 
     // The requests of the fields; each returns the message's answer.
     long Proposal(CWerte* value);
@@ -90,6 +105,8 @@ public:
     int presetCommand = 0;
     int endCode = 1;
     int refreshLock = 0;
+    // The dialog's texts go into the tables (code page 1252).
+    bool checkStorable = false;
     long postedFirst = 0, postedSecond = 0;
     std::vector<CWerte*> values;
     std::vector<int> markedLabels;

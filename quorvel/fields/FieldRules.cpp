@@ -1,5 +1,6 @@
 #include "quorvel/fields/FieldRules.h"
 
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/NumText.h"
 #include "platform/StringTable.h"
@@ -213,6 +214,30 @@ std::vector<MenuEntry> ContextMenu(uint16_t flags, bool valueCanUndo, const Edit
     }
     if (!menu.empty() && menu.back().IsSeparator()) menu.pop_back();
     return menu;
+}
+
+bool FindUnstorableChar(std::string_view utf8, size_t& place, char32_t& codePoint) {
+    size_t count = 0;
+    for (size_t i = 0; i < utf8.size(); ++count) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const size_t more = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t cp = more == 0 ? c : more == 1 ? (c & 0x1F) : more == 2 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k <= more && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        i += more + 1;
+        if (cp >= 0x80 && vx::UnicodeToCp1252(cp) == 0) {
+            place = count;
+            codePoint = cp;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string UnstorableCharText(const std::string& label, size_t place, char32_t codePoint) {
+    const std::string code = vx::Format("U+%04X", unsigned(codePoint));
+    const int position = int(place) + 1;
+    return label.empty() ? vx::Format(FieldString(IDS_FIELD_CHAR_NOT_STORABLE), position, code)
+                         : vx::Format(FieldString(IDS_FIELD_CHAR_NOT_STORABLE_IN), label, position, code);
 }
 
 bool SpinStep(std::string_view text, int delta, double minimum, double maximum, std::string& out) {

@@ -42,6 +42,14 @@ bool IsTextValid(uint16_t kind, std::string_view text);
 
 // What a numeric kind takes, for a refused key: "" for the other kinds.
 std::string RefusedKeyText(uint16_t kind);
+// The first character of a field's text (UTF-8, as the display has it) that
+// code page 1252 cannot hold, which the tables would keep as "?": its place
+// among the characters and its code point; false when there is none.
+bool FindUnstorableChar(std::string_view utf8, size_t& place, char32_t& codePoint);
+// The message naming that character (place counted from 0) of the field
+// with that label ("" without one).
+std::string UnstorableCharText(const std::string& label, size_t place, char32_t codePoint);
+
 // A field of a numeric kind whose value has a range holds a number: the
 // message when the text has no digit at all (an emptied field), else "".
 std::string NumberTextProblem(const CWerte& value, std::string_view text);

@@ -182,3 +182,26 @@ TEST_F(FieldRulesTest, SpinStepsWithinLimits) {
 }
 
 } // namespace
+
+TEST(FieldRules, FindsTheFirstCharacterCodePage1252CannotHold) {
+    const struct {
+        const char* utf8;
+        bool found;
+        size_t place;
+        char32_t codePoint;
+    } cases[] = {
+        {"", false, 0, 0},
+        {"M\xC3\xBCller \xE2\x82\xAC 5", false, 0, 0},  // ü and the euro sign have their place
+        {"Kessel \xE2\x89\xA5 5", true, 7, 0x2265},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", true, 0, 0x141},
+        {"ab\xF0\x9F\x98\x80", true, 2, 0x1F600},
+    };
+    for (const auto& c : cases) {
+        size_t place = 99;
+        char32_t codePoint = 0;
+        EXPECT_EQ(fields::FindUnstorableChar(c.utf8, place, codePoint), c.found) << c.utf8;
+        if (!c.found) continue;
+        EXPECT_EQ(place, c.place) << c.utf8;
+        EXPECT_EQ(codePoint, c.codePoint) << c.utf8;
+    }
+}

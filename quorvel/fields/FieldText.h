@@ -12,6 +12,8 @@ namespace fields {
 enum FieldText : unsigned {
     IDS_FIELD_TAKES_SIGNED = 1, IDS_FIELD_TAKES_DIGITS = 2, IDS_FIELD_TAKES_SIGNED_DECIMAL = 3,
     IDS_FIELD_TAKES_DECIMAL = 4, IDS_FIELD_NUMBER_EXPECTED = 5,
+    // A character the tables cannot hold, without and with the field's label.
+    IDS_FIELD_CHAR_NOT_STORABLE = 6, IDS_FIELD_CHAR_NOT_STORABLE_IN = 7,
 };
 std::string FieldString(unsigned id);
 

@@ -105,6 +105,33 @@ TEST_F(FieldsGuiTest, TypedCharactersFollowTheInputKind) {
     });
 }
 
+// Tab selects the value; a refused key, plain or shifted, leaves it as it was.
+TEST_F(FieldsGuiTest, ARefusedKeyLeavesASelectedValue) {
+    TestDialog dialog(frame_, &owner_, 1, QuorvelFields());
+    RunModal(dialog, [&] {
+        CParsedEdit* heightEdit = dialog.Edit(IDC_HEIGHT);
+        FocusOn(dialog.Edit(IDC_PRESSURE));
+        Key(keys_, WXK_TAB);
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == heightEdit; }));
+        const std::string shown = Text(heightEdit);
+        ASSERT_FALSE(shown.empty());
+        long from = 0, to = 0;
+        heightEdit->GetSelection(&from, &to);
+        EXPECT_EQ(to - from, long(heightEdit->GetLastPosition()));
+        const size_t beeps = messages_.service.beeps.size();
+        Key(keys_, 'a');
+        Key(keys_, 'x', wxMOD_SHIFT);
+        Key(keys_, ' ');
+        EXPECT_EQ(Text(heightEdit), shown);
+        EXPECT_EQ(messages_.service.beeps.size(), beeps + 3);
+        EXPECT_FALSE(heightEdit->IsModified());
+        // A digit still replaces the selection.
+        heightEdit->SelectAll();
+        Key(keys_, '7');
+        EXPECT_EQ(Text(heightEdit), "7");
+    });
+}
+
 TEST_F(FieldsGuiTest, OutOfRangeShowsRedAndKeepsTheFocusButNotTowardsCancel) {
     TestDialog dialog(frame_, &owner_, 1, QuorvelFields());
     RunModal(dialog, [&] {

@@ -8,6 +8,7 @@
 #include "quorvel/fields/FieldEvent.h"
 #include "quorvel/fields/FieldMessages.h"
 #include "quorvel/fields/FieldRules.h"
+#include "quorvel/fields/StorableText.h"
 #include "platform/MessageService.h"
 #include "platform/wx/WxText.h"
 #include "values/CWerte.h"
@@ -103,6 +104,9 @@ bool WxFieldHost::HasFocus(int id) {
 void WxFieldHost::SelectAll(int id) {
     if (auto* entry = dynamic_cast<wxTextEntry*>(Control(id))) entry->SelectAll();
 }
+
+bool WxFieldHost::SaysUnstorableText(int id) { return SaysUnstorableCharacter(Control(id)); }
+bool WxFieldHost::HoldsUnstorableText(int id) { return HoldsUnstorableCharacter(Control(id)); }
 
 void WxFieldHost::FocusControl(int id) {
     if (wxWindow* w = Control(id)) w->SetFocus();

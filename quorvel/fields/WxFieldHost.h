@@ -60,6 +60,8 @@ public:
     bool HasFocus(int id) override;
     void SelectAll(int id) override;
     void FocusControl(int id) override;
+    bool SaysUnstorableText(int id) override;
+    bool HoldsUnstorableText(int id) override;
     std::string ReadFieldValue(int id) override;
     bool ShowMessage(int mode, const std::string& text) override;
     void ShowInputErrors(const std::string& text) override;

@@ -1,5 +1,6 @@
 #include "velmora/shared/DocumentSave.h"
 
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/MessageService.h"
 #include "platform/NumText.h"
@@ -51,6 +52,9 @@ bool AskToSaveChanges(wxDocument& doc) {
 std::string ChooseSavePath(const wxDocument& doc, const std::string& extension) {
     const std::string current = vx::FromWxPath(doc.GetFilename());
     std::string name = vx::BaseName(current);
+    // The chooser takes only UTF-8 names: an old share's name is proposed as
+    // it reads in code page 1252.
+    if (!vx::IsWellFormedUtf8(name)) name = vx::Cp1252ToUtf8(name);
     if (name.empty()) name = "unbenannt";
     if (name.find('.') == std::string::npos) name += extension;
     const std::string directory = current.find('/') != std::string::npos ? vx::DirName(current) : OpenDialogDirectory();

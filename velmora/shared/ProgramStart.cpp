@@ -28,15 +28,12 @@ void StartProgram(wxApp& app, CCmdLineInfo& cmdLine, const char* testCloseVariab
     wxXmlResource::Get()->InitAllHandlers();
 
     // 1. The command line; wxWidgets' own parsing is not used.
-    // As the process got them: wxWidgets converts its own through the locale,
-    // which need not hold every character of a file name. GTK takes its
-    // options out of wxWidgets' copy only, so the counts tell whether it did.
-    std::vector<std::string> args = vx::CommandLineArguments();
-    if (args.size() != size_t(app.argc > 0 ? app.argc - 1 : 0)) {
-        args.clear();
-        for (int i = 1; i < app.argc; ++i) args.push_back(vx::FromWxPath(app.argv[i]));
-    }
-    cmdLine.Parse(args);
+    // As the process got them: wxWidgets drops a name that is no UTF-8, and
+    // GTK takes its options out of wxWidgets' copy.
+    std::vector<std::string> toolkit;
+    for (int i = 1; i < app.argc; ++i) toolkit.push_back(vx::FromWxPath(app.argv[i]));
+    const std::vector<std::string> raw = vx::CommandLineArguments();
+    cmdLine.Parse(raw.empty() ? toolkit : vx::ArgumentsLeftByToolkit(raw, toolkit));
     // 2. The settings store. 3. The recent files are read with the template.
     SelectSettingsStore(cmdLine);
     SetUpInstalledData();
