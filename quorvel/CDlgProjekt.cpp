@@ -6,6 +6,7 @@
 #include "platform/NumText.h"
 #include "platform/Profile.h"
 #include "platform/wx/WxText.h"
+#include "quorvel/AddressRecords.h"
 #include "quorvel/CDatenbank.h"
 #include "quorvel/CDlgAdr.h"
 #include "quorvel/CDlgAdrV2.h"
@@ -14,7 +15,7 @@
 #include "quorvel/QuorvelDialogs.h"
 #include "quorvel/QuorvelTables.h"
 #include "quorvel/QuorvelText.h"
-#include "quorvel/Soundex.h"
+#include "quorvel/TableWrite.h"
 #include "quorvel/fields/CMyComboBox.h"
 #include "quorvel/fields/CParsedEdit.h"
 #include "quorvel/fields/FieldRules.h"
@@ -41,45 +42,47 @@ struct Row {
     Kind kind = Kind::Edit;
 };
 
-// A text of the recipient or the site and the address-book column it is stored in.
-struct AddressColumn {
+// A text of the recipient or the site and the address-book column that holds
+// it, in the dialog's order.
+struct AddressCell {
     CProjekt::Cell cell;
-    int control;
-    CCharCol CAdressTab::*column;
-    const char* name;
+    int control; // 0: taken from the book, never shown here and so never stored from here
+    const char* field; // one of AddressBookColumns()
 };
 
-const AddressColumn kRecipientColumns[] = {
-    {CProjekt::EmpfName1, CDlgProjekt::IDC_E_NAME1, &CAdressTab::name1, "NAME1"},
-    {CProjekt::EmpfName2, CDlgProjekt::IDC_E_NAME2, &CAdressTab::name2, "NAME2"},
-    {CProjekt::EmpfStrasse, CDlgProjekt::IDC_E_STR, &CAdressTab::strasse, "STRASSE"},
-    {CProjekt::EmpfOrt, CDlgProjekt::IDC_E_ORT, &CAdressTab::ort, "ORT"},
-    {CProjekt::EmpfPlz, CDlgProjekt::IDC_E_PLZ, &CAdressTab::plz, "PLZ"},
-    {CProjekt::EmpfAnsprech, CDlgProjekt::IDC_E_ANSPRECH, &CAdressTab::ansprech, "ANSPRECH"},
-    {CProjekt::EmpfTel, CDlgProjekt::IDC_E_TEL, &CAdressTab::telefon, "TELEFON"},
-    {CProjekt::EmpfFax, CDlgProjekt::IDC_E_FAX, &CAdressTab::telefax, "TELEFAX"},
-    {CProjekt::EmpfHandy, CDlgProjekt::IDC_E_HANDY, &CAdressTab::handy, "HANDY"},
-    {CProjekt::EmpfEmail, CDlgProjekt::IDC_E_EMAIL, &CAdressTab::email, "EMAIL"},
+const AddressCell kRecipientCells[] = {
+    {CProjekt::EmpfName1, CDlgProjekt::IDC_E_NAME1, "NAME1"},
+    {CProjekt::EmpfName2, CDlgProjekt::IDC_E_NAME2, "NAME2"},
+    {CProjekt::EmpfStrasse, CDlgProjekt::IDC_E_STR, "STRASSE"},
+    {CProjekt::EmpfPlz, CDlgProjekt::IDC_E_PLZ, "PLZ"},
+    {CProjekt::EmpfOrt, CDlgProjekt::IDC_E_ORT, "ORT"},
+    {CProjekt::EmpfAnsprech, CDlgProjekt::IDC_E_ANSPRECH, "ANSPRECH"},
+    {CProjekt::EmpfTel, CDlgProjekt::IDC_E_TEL, "TELEFON"},
+    {CProjekt::EmpfFax, CDlgProjekt::IDC_E_FAX, "TELEFAX"},
+    {CProjekt::EmpfHandy, CDlgProjekt::IDC_E_HANDY, "HANDY"},
+    {CProjekt::EmpfEmail, CDlgProjekt::IDC_E_EMAIL, "EMAIL"},
+    {CProjekt::EmpfUrl, 0, "URL"},
+    {CProjekt::Dummy, 0, "DUMMY"},
 };
-const AddressColumn kSiteColumns[] = {
-    {CProjekt::StdoName1, CDlgProjekt::IDC_S_NAME1, &CAdressTab::name1, "NAME1"},
-    {CProjekt::StdoName2, CDlgProjekt::IDC_S_NAME2, &CAdressTab::name2, "NAME2"},
-    {CProjekt::StdoStrasse, CDlgProjekt::IDC_S_STR, &CAdressTab::strasse, "STRASSE"},
-    {CProjekt::StdoOrt, CDlgProjekt::IDC_S_ORT, &CAdressTab::ort, "ORT"},
-    {CProjekt::StdoPlz, CDlgProjekt::IDC_S_PLZ, &CAdressTab::plz, "PLZ"},
+const AddressCell kSiteCells[] = {
+    {CProjekt::StdoName1, CDlgProjekt::IDC_S_NAME1, "NAME1"},
+    {CProjekt::StdoName2, CDlgProjekt::IDC_S_NAME2, "NAME2"},
+    {CProjekt::StdoStrasse, CDlgProjekt::IDC_S_STR, "STRASSE"},
+    {CProjekt::StdoPlz, CDlgProjekt::IDC_S_PLZ, "PLZ"},
+    {CProjekt::StdoOrt, CDlgProjekt::IDC_S_ORT, "ORT"},
 };
 
-std::span<const AddressColumn> AddressColumns(bool recipient) {
-    if (recipient) return kRecipientColumns;
-    return kSiteColumns;
+std::span<const AddressCell> AddressCells(bool recipient) {
+    if (recipient) return kRecipientCells;
+    return kSiteCells;
 }
 
 // Typing stops at the width of the address-book column; a longer text from a
 // project file stays whole until it is stored in the book.
 size_t TypingLimit(int control) {
     for (bool recipient : {true, false})
-        for (const AddressColumn& c : AddressColumns(recipient))
-            if (c.control == control) return ColumnWidth(kAdresseFields, c.name);
+        for (const AddressCell& c : AddressCells(recipient))
+            if (c.control == control) return ColumnWidth(kAdresseFields, c.field);
     return 0;
 }
 
@@ -383,40 +386,30 @@ void CDlgProjekt::OnDatenbank() {
     const int result = CDlgAdr::ResultCode(book.ShowModal());
     CAdressTab* tab = TheDatenbank().Adressen();
     if ((result != 1058 && result != 4) || !tab || !tab->IsOpen()) return;
-    auto text = [&](const FieldView& col) { return tab->FeldText(col); };
-    using C = CProjekt;
     const bool recipient = result == 1058;
-    projekt.Text(recipient ? C::EmpfName1 : C::StdoName1) = text(tab->name1);
-    projekt.Text(recipient ? C::EmpfName2 : C::StdoName2) = text(tab->name2);
-    projekt.Text(recipient ? C::EmpfStrasse : C::StdoStrasse) = text(tab->strasse);
-    projekt.Text(recipient ? C::EmpfPlz : C::StdoPlz) = text(tab->plz);
-    projekt.Text(recipient ? C::EmpfOrt : C::StdoOrt) = text(tab->ort);
-    if (recipient) {
-        projekt.recipientHeight = double(HeightOf(projekt.Text(C::EmpfPlz), projekt.Text(C::EmpfOrt)));
-        projekt.Text(C::EmpfTel) = text(tab->telefon);
-        projekt.Text(C::EmpfFax) = text(tab->telefax);
-        projekt.Text(C::EmpfEmail) = text(tab->email);
-        projekt.Text(C::EmpfUrl) = text(tab->url);
-        projekt.Text(C::Dummy) = text(tab->dummy);
-        projekt.Text(C::EmpfHandy) = text(tab->handy);
-        projekt.Text(C::EmpfAnsprech) = text(tab->ansprech);
-    } else {
-        projekt.siteHeight = double(HeightOf(projekt.Text(C::StdoPlz), projekt.Text(C::StdoOrt)));
-    }
+    for (const AddressCell& c : AddressCells(recipient))
+        projekt.Text(c.cell) = tab->FeldText(FieldView(tab->Handle(), c.field));
+    if (recipient)
+        projekt.recipientHeight = double(HeightOf(projekt.Text(CProjekt::EmpfPlz), projekt.Text(CProjekt::EmpfOrt)));
+    else
+        projekt.siteHeight = double(HeightOf(projekt.Text(CProjekt::StdoPlz), projekt.Text(CProjekt::StdoOrt)));
     ShowRecord();
     FindWindow(recipient ? IDC_E_NAME1 : IDC_S_NAME1)->SetFocus();
 }
 
 bool CDlgProjekt::FitsAddressBook(bool recipient) {
     CAdressTab* tab = TheDatenbank().Adressen();
-    for (const AddressColumn& c : AddressColumns(recipient))
-        if (SaysAddressWouldBeCut(this, c.control, fieldNames_[c.control], projekt.Text(c.cell),
-                                  (tab->*c.column).len()))
+    for (const AddressCell& c : AddressCells(recipient)) {
+        if (c.control == 0) continue;
+        const FieldView column(tab->Handle(), c.field);
+        if (column.isValid() &&
+            SaysAddressWouldBeCut(this, c.control, fieldNames_[c.control], projekt.Text(c.cell), column.len()))
             return false;
+    }
     return true;
 }
 
-int CDlgProjekt::AppendAddress(bool recipient) {
+int CDlgProjekt::AddToAddressBook(bool recipient) {
     CDatenbank& db = TheDatenbank();
     CAdressTab* tab = db.Adressen();
     if (db.Fehler() || !tab || !tab->IsOpen()) {
@@ -426,24 +419,17 @@ int CDlgProjekt::AppendAddress(bool recipient) {
     if (RefreshFields(true) == 0) return -1;
     // The book keeps an address whole or not at all.
     if (!FitsAddressBook(recipient)) return -1;
-    if (tableAppendBlank(tab->Handle()) != 0) return UpdateFailed();
-    for (const AddressColumn& c : AddressColumns(recipient)) tab->SetText(tab->*c.column, projekt.Text(c.cell));
-    tab->SetText(tab->name1Soun, SoundexCode(projekt.Text(recipient ? CProjekt::EmpfName1 : CProjekt::StdoName1)));
-    // The address is written only here: a full disk shows now, not never.
-    if (tableFlush(tab->Handle()) != 0) return UpdateFailed();
-    return 0;
+    AddressTexts texts(AddressBookColumns().size());
+    for (const AddressCell& c : AddressCells(recipient))
+        if (c.control != 0) texts.at(AddressBookColumnIndex(c.field)) = projekt.Text(c.cell);
+    // Appended whole and flushed: a full disk shows now, and the dialog keeps the texts for the next try.
+    const int rc = AppendAddress(*tab, texts);
+    if (rc != 0) SayWriteFailed(IDS_QV_ADDRESS_NOT_STORED, *tab, rc);
+    return rc;
 }
 
-int CDlgProjekt::UpdateFailed() {
-    // The engine has shown its own box; the address book stays usable for the next try.
-    vx::EngineContext& ctx = TheDatenbank().Context();
-    if (ctx.errorCode < 0) ctx.errorCode = 0;
-    ShowMessage(QuorvelString(IDS_QV_UPDATE_FAILED), MB_OK | MB_ICONEXCLAMATION);
-    return -1;
-}
-
-void CDlgProjekt::OnRecipientToDatabase() { AppendAddress(true); }
-void CDlgProjekt::OnSiteToDatabase() { AppendAddress(false); }
+void CDlgProjekt::OnRecipientToDatabase() { AddToAddressBook(true); }
+void CDlgProjekt::OnSiteToDatabase() { AddToAddressBook(false); }
 
 void CDlgProjekt::OnTessivo() {
     if (RefreshFields(true) == 0) return;

@@ -63,12 +63,12 @@ private:
     void ShowKehrControls();
     void SaveEditor();
     void TakeKehrAddress(const std::array<std::string, 9>& buffers);
-    int AppendAddress(bool recipient);
+    // Appends the recipient or the site to the address book as a new
+    // address; 0, or the code of the failure the user was told of.
+    int AddToAddressBook(bool recipient);
     // False, after naming the field and what would be cut, when a text of the
     // address is longer than its column in the address book.
     bool FitsAddressBook(bool recipient);
-    // Tells the user that the address book could not take the address.
-    int UpdateFailed();
 
     bool threePartIndex_ = false;
     // The fields as a message names them: group and label.

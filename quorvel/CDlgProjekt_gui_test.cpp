@@ -18,6 +18,7 @@
 #include "quorvel/CQuorvelApp.h"
 #include "testsupport/quorvel/DialogDrive.h"
 #include "quorvel/QuorvelTables.h"
+#include "quorvel/TableWrite.h"
 #include "testsupport/quorvel/QuorvelTestEnv.h"
 #include "testsupport/quorvel/TwoProcesses.h"
 #include "quorvel/fields/CMyComboBox.h"
@@ -277,18 +278,30 @@ TEST_F(ProjectDialog, RecipientAndSiteGoIntoTheAddressBookAndComeBack) {
     CDlgProjektV2 dialog(frame_, record);
     std::string shownName;
     RunModal(dialog, [&] {
-        SetText(&dialog, CDlgProjekt::IDC_E_NAME1, "Schmidt");
-        SetText(&dialog, CDlgProjekt::IDC_E_TEL, "0351-9");
-        SetText(&dialog, CDlgProjekt::IDC_E_PLZ, "01067");
+        // Every field of the recipient, each into its column.
+        const struct {
+            int control;
+            const char* column;
+            const char* text;
+        } recipient[] = {{CDlgProjekt::IDC_E_NAME1, "NAME1", "Schmidt"},
+                         {CDlgProjekt::IDC_E_NAME2, "NAME2", "Ofenbau"},
+                         {CDlgProjekt::IDC_E_STR, "STRASSE", "Hauptstr. 1"},
+                         {CDlgProjekt::IDC_E_PLZ, "PLZ", "01067"},
+                         {CDlgProjekt::IDC_E_ANSPRECH, "ANSPRECH", "Frau Schmidt"},
+                         {CDlgProjekt::IDC_E_TEL, "TELEFON", "0351-9"},
+                         {CDlgProjekt::IDC_E_FAX, "TELEFAX", "0351-8"},
+                         {CDlgProjekt::IDC_E_HANDY, "HANDY", "0170-1"},
+                         {CDlgProjekt::IDC_E_EMAIL, "EMAIL", "info@ofenbau.de"}};
+        for (const auto& f : recipient) SetText(&dialog, f.control, f.text);
         SetText(&dialog, CDlgProjekt::IDC_S_NAME1, "Heizhaus");
         SetText(&dialog, CDlgProjekt::IDC_S_PLZ, "66606");
         Press(&dialog, CDlgProjekt::IDC_E_TO_DB);
         Press(&dialog, CDlgProjekt::IDC_S_TO_DB);
         ASSERT_EQ(vx::tableRecCount(Book().Handle()), 2);
         vx::tableGo(Book().Handle(), 1);
-        EXPECT_EQ(Col(Book().name1), "Schmidt");
+        for (const auto& f : recipient)
+            EXPECT_EQ(Col(vx::FieldView(Book().Handle(), f.column)), f.text) << f.column;
         EXPECT_EQ(Col(Book().ort), "Dresden");
-        EXPECT_EQ(Col(Book().telefon), "0351-9");
         EXPECT_EQ(Col(Book().name1Soun), SoundexCode("Schmidt"));
         vx::tableGo(Book().Handle(), 2);
         EXPECT_EQ(Col(Book().name1), "Heizhaus");
@@ -365,9 +378,8 @@ TEST_F(ProjectDialog, StoringAnAddressSaysWhyItFailedAndLosesNothing) {
     ScopedTestProfile profile("");
     CProjekt record;
     record.Text(C::Datum) = "01.01.2026";
-    const std::string openError = QuorvelString(3), updateFailed = QuorvelString(4);
+    const std::string openError = QuorvelString(3);
     ASSERT_EQ(openError, "Fehler beim \xD6" "ffnen der Adressdatenbank !");
-    ASSERT_EQ(updateFailed, "Adressdatenbank kann nicht aktualisiert werden.");
 
     // The place table's folder is gone: the database is in error and the address table was never opened.
     ASSERT_NE(TheDatenbank().Oeffnen(Path("db"), Path("fehlt/plz")), 0);
@@ -412,7 +424,7 @@ TEST_F(ProjectDialog, StoringAnAddressSaysWhyItFailedAndLosesNothing) {
         SetText(&dialog, CDlgProjekt::IDC_S_NAME1, "Heizhaus");
         Press(&dialog, CDlgProjekt::IDC_E_TO_DB);
         ASSERT_EQ(Shown().size(), before + 1);
-        EXPECT_EQ(Shown().back().text, updateFailed);
+        EXPECT_EQ(Shown().back().text, WriteFailureText(IDS_QV_ADDRESS_NOT_STORED, Book(), vx::r4locked));
         EXPECT_EQ(vx::tableRecCount(Book().Handle()), 0);
         talk.Say('U');
         talk.Expect('U');
@@ -435,7 +447,8 @@ TEST_F(ProjectDialog, StoringAnAddressSaysWhyItFailedAndLosesNothing) {
     ASSERT_NO_FATAL_FAILURE(talk.ExpectChildSucceeded());
 }
 
-// A disk that takes the blank record but not the written address.
+// A disk that refuses every write holding the name, and takes any other:
+// a blank record would go through.
 class FullForName : public vx::FileSystemCalls {
 public:
     ssize_t Pwrite(int fd, const void* buf, size_t len, off_t pos) override {
@@ -447,29 +460,42 @@ public:
     }
 };
 
-// The written address meets a full disk: the engine's box and the
-// dialog's message come, and the address book works again for the next
-// address, which also brings the refused one to the disk.
-TEST_F(ProjectDialog, AnAddressTheDiskRefusesIsReportedAndNotLost) {
+// The address meets a full disk: one message names the table and why,
+// neither the book nor the file holds a record for it (not even a blank
+// one), the dialog keeps the texts, and the same press stores it once the
+// disk takes it.
+TEST_F(ProjectDialog, AnAddressTheDiskRefusesIsReportedAndNeverLeftBlank) {
     ScopedTestProfile profile("");
     CProjekt record;
     record.Text(C::Datum) = "01.01.2026";
+    // The record count in the file's header.
+    auto onDisk = [&] {
+        const std::string file = Read("db/ADRESSE.DBF");
+        return file.size() < 8 ? -1L : long((unsigned char)file[4] | (unsigned char)file[5] << 8 |
+                                              (unsigned char)file[6] << 16 | (unsigned char)file[7] << 24);
+    };
     FullForName full;
     CDlgProjektV2 dialog(frame_, record);
     RunModal(dialog, [&] {
         SetText(&dialog, CDlgProjekt::IDC_E_NAME1, "Schmidt");
+        SetText(&dialog, CDlgProjekt::IDC_E_TEL, "0351-9");
         vx::setFileSystemCalls(&full);
         Press(&dialog, CDlgProjekt::IDC_E_TO_DB);
         vx::setFileSystemCalls(nullptr);
-        ASSERT_EQ(Shown().size(), 2u);
-        EXPECT_NE(Shown()[0].text.find("ADRESSE.DBF"), std::string::npos) << Shown()[0].text;
-        EXPECT_EQ(Shown()[1].text, QuorvelString(4));
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].text, WriteFailureText(IDS_QV_ADDRESS_NOT_STORED, Book(), vx::e4write));
+        EXPECT_EQ(vx::tableRecCount(Book().Handle()), 0);
+        EXPECT_EQ(onDisk(), 0);
+        EXPECT_EQ(Shows(&dialog, CDlgProjekt::IDC_E_NAME1), "Schmidt");
+        Press(&dialog, CDlgProjekt::IDC_E_TO_DB);
         SetText(&dialog, CDlgProjekt::IDC_E_NAME1, "Meier");
         Press(&dialog, CDlgProjekt::IDC_E_TO_DB);
-        EXPECT_EQ(Shown().size(), 2u);
+        EXPECT_EQ(Shown().size(), 1u);
         ASSERT_EQ(vx::tableRecCount(Book().Handle()), 2);
+        EXPECT_EQ(onDisk(), 2);
         vx::tableGo(Book().Handle(), 1);
         EXPECT_EQ(Col(Book().name1), "Schmidt");
+        EXPECT_EQ(Col(Book().telefon), "0351-9");
         vx::tableGo(Book().Handle(), 2);
         EXPECT_EQ(Col(Book().name1), "Meier");
         Press(&dialog, wxID_OK);
