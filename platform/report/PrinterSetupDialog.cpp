@@ -4,6 +4,7 @@
 #include "platform/MessageService.h"
 #include "platform/NumText.h"
 #include "platform/PlatformText.h"
+#include "platform/wx/WxMnemonics.h"
 #include "platform/wx/WxText.h"
 
 #include <wx/button.h>
@@ -19,9 +20,12 @@ namespace {
 wxString Label(unsigned id) { return ToWx(PlatformText(id)); }
 }
 
-void ConfirmOnEnter(wxDialog& dialog) {
+void UseDialogKeys(wxDialog& dialog) {
     dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
+        if (event.GetModifiers() == wxMOD_ALT && key > ' ' && key < 127 && wxIsalnum(key) &&
+            FollowMnemonic(&dialog, wxChar(wxToupper(key))))
+            return;
         wxWindow* focus = wxWindow::FindFocus();
         if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
             !dynamic_cast<wxButton*>(focus) && focus && wxGetTopLevelParent(focus) == &dialog) {
@@ -75,7 +79,7 @@ PrinterSetupDialog::PrinterSetupDialog(wxWindow* parent, const std::string& layo
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
     SetSizerAndFit(top);
     toFile_->Bind(wxEVT_CHECKBOX, &PrinterSetupDialog::OnToFile, this);
-    ConfirmOnEnter(*this);
+    UseDialogKeys(*this);
     printer_->SetFocus();
 }
 

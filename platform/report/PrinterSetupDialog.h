@@ -17,8 +17,9 @@ namespace vx::report {
 
 // Enter confirms the dialog at once wherever the keyboard is, but on a
 // button: left to the toolkit, a radio button or a check box takes it for
-// itself, and the default button is pressed only after its animation.
-void ConfirmOnEnter(wxDialog& dialog);
+// itself, and the default button is pressed only after its animation. Alt
+// and a label's letter lead to the field beside the label.
+void UseDialogKeys(wxDialog& dialog);
 
 class PrinterSetupDialog : public wxDialog {
 public:

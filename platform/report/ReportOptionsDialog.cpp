@@ -75,7 +75,7 @@ ReportOptionsDialog::ReportOptionsDialog(wxWindow* parent, const std::string& ti
     Bind(wxEVT_BUTTON, &ReportOptionsDialog::OnSetup, this, ID_SETUP);
     Bind(wxEVT_BUTTON, &ReportOptionsDialog::OnHelp, this, wxID_HELP);
     target_->Bind(wxEVT_RADIOBOX, &ReportOptionsDialog::OnChoice, this);
-    ConfirmOnEnter(*this);
+    UseDialogKeys(*this);
     // A file the caller names comes first; otherwise the last choice for this layout.
     auto last = Choices().find(job.LayoutFile());
     if (last != Choices().end())
@@ -102,7 +102,7 @@ Destination ReportOptionsDialog::GetDestination() const {
 std::string ReportOptionsDialog::GetExportFile() const { return FromWxPath(file_->GetValue()); }
 
 bool ReportOptionsDialog::MayReplace(const std::string& file) {
-    if (file == confirmed_ || !FileExists(file)) return true;
+    if (!FileExists(file)) return true;
     const std::string question = Format(PlatformText(IDS_EXPORTDATEI_ERSETZEN), PathForDisplay(file));
     // "Nein" is the default: Enter, Escape and the close box keep the file.
     return ShowMessage(question, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
@@ -110,7 +110,12 @@ bool ReportOptionsDialog::MayReplace(const std::string& file) {
 
 bool ReportOptionsDialog::TransferDataFromWindow() {
     const Destination d = GetDestination();
-    const std::string file = GetExportFile();
+    std::string file = GetExportFile();
+    // A name without an extension gets the file type's, as in every save.
+    if (d == Destination::Export && !file.empty() && BaseName(file).find('.') == std::string::npos) {
+        file += ".pdf";
+        file_->ChangeValue(ToWxPath(file));
+    }
     if (d == Destination::Export && (file.empty() || !MayReplace(file))) {
         if (file.empty()) ShowMessage(PlatformText(IDS_PDF_DATEI_ANGEBEN));
         file_->SetFocus();
@@ -145,12 +150,11 @@ bool ReportOptionsDialog::TransferDataFromWindow() {
 void ReportOptionsDialog::OnChoice(wxCommandEvent&) { file_->Enable(GetDestination() == Destination::Export); }
 
 void ReportOptionsDialog::OnBrowse(wxCommandEvent&) {
-    wxFileDialog dlg(this, Label(IDS_PDF_DATEI), "", file_->GetValue(),
-                     Label(IDS_PDF_DATEIEN_FILTER), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // Whether a file is replaced is asked at OK, with "Nein" the default,
+    // whichever way its name came.
+    wxFileDialog dlg(this, Label(IDS_PDF_DATEI), "", file_->GetValue(), Label(IDS_PDF_DATEIEN_FILTER), wxFD_SAVE);
     if (dlg.ShowModal() != wxID_OK) return;
     file_->ChangeValue(dlg.GetPath());
-    // The chooser asked already about a file it replaces.
-    confirmed_ = GetExportFile();
     Choose(Destination::Export);
 }
 

@@ -37,8 +37,6 @@ private:
     ReportJob& job_;
     wxRadioBox* target_ = nullptr;
     wxTextCtrl* file_ = nullptr;
-    // The file the file chooser already asked about.
-    std::string confirmed_;
 };
 
 } // namespace vx::report

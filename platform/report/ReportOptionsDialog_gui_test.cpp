@@ -220,7 +220,8 @@ TEST_F(OptionsByKeys, DruckerWithoutAPrinterSaysSoAndPdfStillWorks) {
         Key(keys, 'u', wxMOD_ALT);
         Key(keys, WXK_RETURN);
         stayedOpen = d.IsModal();
-        TypePdfName(d, keys, pdf);
+        // A name without its extension gets it.
+        TypePdfName(d, keys, dir.File("statt"));
     });
     ASSERT_EQ(messages.service.shown.size(), 1u) << "nothing said at Enter on \"Drucker\"";
     EXPECT_EQ(messages.service.shown[0].text, PlatformText(IDS_KEIN_DRUCKER));
