@@ -78,6 +78,7 @@ PrinterSetupDialog::PrinterSetupDialog(wxWindow* parent, const std::string& layo
     buttons->Add(new wxButton(this, wxID_CANCEL, Label(IDS_ABBRUCH)), 0);
     top->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
     SetSizerAndFit(top);
+    CentreOnParent();
     toFile_->Bind(wxEVT_CHECKBOX, &PrinterSetupDialog::OnToFile, this);
     UseDialogKeys(*this);
     printer_->SetFocus();
