@@ -1,5 +1,6 @@
 #include "platform/report/PrintEntry.h"
 
+#include "platform/Files.h"
 #include "platform/MessageService.h"
 #include "platform/NumText.h"
 #include "platform/PlatformText.h"
@@ -35,7 +36,21 @@ int RunPrint(ReportJob& job, const PrintEntry& e) {
 
     if (e.designer && job.DefineLayout(e.layoutFile) < 0)
         vx::ShowMessage("Error by calling LlDefineLayout", vx::MB_OK | vx::MB_ICONEXCLAMATION);
-    if (mode == 6 && e.setupPrinter) e.setupPrinter(job, e.layoutFile, e.exportFile);
+    // The printer named for this print only; the user's own set-up comes back afterwards.
+    struct OwnPrinterFile {
+        std::string layout, path, bytes;
+        bool had = false, replaced = false;
+        ~OwnPrinterFile() {
+            if (!replaced) return;
+            if (had) vx::WriteFileAtomic(path, bytes);
+            else SetPrinterToDefault(layout);
+        }
+    } own{e.layoutFile, PrinterFileName(e.layoutFile), {}};
+    if (mode == 6 && e.setupPrinter) {
+        own.had = vx::ReadWholeFile(own.path, own.bytes);
+        own.replaced = true;
+        e.setupPrinter(job, e.layoutFile, e.exportFile);
+    }
 
     int ret = job.PrintStart(e.layoutFile, destination);
     if (ret < 0) {
@@ -76,7 +91,6 @@ int RunPrint(ReportJob& job, const PrintEntry& e) {
     if (ret >= 0) ret = end;
     if (ret < 0) {
         if (ret != kErrUserAborted) vx::ShowMessage(job.LastError());
-        SetPrinterToDefault(e.layoutFile);
         return ret;
     }
 
@@ -93,7 +107,6 @@ int RunPrint(ReportJob& job, const PrintEntry& e) {
             ret = shown;
         }
     }
-    SetPrinterToDefault(e.layoutFile);
     return ret;
 }
 

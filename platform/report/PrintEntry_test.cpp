@@ -101,3 +101,49 @@ TEST_F(PrintEntryTest, EmptyTableAndMissingLayout) {
 
 } // namespace
 } // namespace vx::report
+
+namespace vx::report {
+namespace {
+
+// The user's printer set-up outlasts every print; a printer named for one
+// print only (mode 6) gives way to it again afterwards.
+TEST_F(PrintEntryTest, ThePrintersSetUpOutlastsThePrint) {
+    PrinterSettings own;
+    own.copies = 2;
+    own.file = dir.File("druck.ps");
+    ASSERT_TRUE(WritePrinterFile(layout, own));
+    std::vector<int> asked;
+    PrintEntry e = Entry(3, asked);
+    ReportJob exported;
+    ASSERT_EQ(RunPrint(exported, e), 0);
+    PrinterSettings read;
+    ASSERT_TRUE(ReadPrinterFile(layout, read)) << "the print forgot the set-up";
+    EXPECT_EQ(read.copies, 2);
+
+    e.mode = kPrintChoosePrinter;
+    e.exportFile = "Laser";
+    std::string seen;
+    e.setupPrinter = [&seen](ReportJob&, const std::string& layoutFile, const std::string& printer) {
+        PrinterSettings named;
+        named.printer = printer;
+        WritePrinterFile(layoutFile, named);
+        seen = printer;
+    };
+    ReportJob printed;
+    RunPrint(printed, e);  // no printer without a display; the set-up counts
+    EXPECT_EQ(seen, "Laser");
+    read = PrinterSettings{};
+    ASSERT_TRUE(ReadPrinterFile(layout, read));
+    EXPECT_EQ(read.printer, "");
+    EXPECT_EQ(read.copies, 2);
+    EXPECT_EQ(read.file, own.file);
+
+    // Without a set-up of the user's, the named printer leaves nothing behind.
+    ASSERT_TRUE(RemoveFile(PrinterFileName(layout)));
+    ReportJob again;
+    RunPrint(again, e);
+    EXPECT_FALSE(FileExists(PrinterFileName(layout)));
+}
+
+} // namespace
+} // namespace vx::report

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 #include "platform/NumText.h"
 #include "platform/PlatformText.h"
+#include "platform/report/Printers.h"
 #include "platform/report/ReportOptionsDialog.h"
 #include "platform/report/ReportPrintout.h"
 #include "platform/wx/WxPlacement.h"
@@ -109,13 +110,24 @@ int WxReportJob::SendToPrinter(const ReportPages& pages) {
                                            PathForDisplay(settings.file)));
         return kOk;
     }
+    // Asked first: the toolkit waits for ever on a print service that is not
+    // there, and with no printer at all it gives up as if the user had cancelled.
+    const InstalledPrinters printers = ListPrinters();
+    if (printers.names.empty()) return Fail(kErrDevice, PlatformText(IDS_KEIN_DRUCKER));
+    if (!settings.printer.empty() && !printers.Has(settings.printer))
+        return Fail(kErrDevice, Format(PlatformText(IDS_DRUCKER_NICHT_EINGERICHTET), settings.printer));
     wxPrintDialogData data(ToPrintData(settings));
     wxPrinter printer(&data);
     ReportPrintout printout(std::make_shared<const ReportPages>(pages), title);
-    if (printer.Print(owner_, &printout, false)) return kOk;
-    if (wxPrinter::GetLastError() == wxPRINTER_CANCELLED)
-        return Fail(kErrUserAborted, PlatformText(IDS_DRUCK_ABGEBROCHEN));
-    return Fail(kErrDevice, PlatformText(IDS_DRUCKER_FEHLER));
+    {
+        // Its own English line would only repeat ours.
+        wxLogNull quiet;
+        if (printer.Print(owner_, &printout, false)) return kOk;
+    }
+    // Nobody was asked, so nobody cancelled: the printer did not take the print.
+    const std::string name = !settings.printer.empty() ? settings.printer : printers.defaultName;
+    if (name.empty()) return Fail(kErrDevice, PlatformText(IDS_DRUCKER_FEHLER));
+    return Fail(kErrDevice, Format(PlatformText(IDS_DRUCKER_NIMMT_NICHT_AN), name));
 }
 
 } // namespace vx::report

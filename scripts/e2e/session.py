@@ -491,7 +491,7 @@ class Session:
 
     def export_pdf(self, main, pdf):
         """Prints from main into the PDF file pdf through the print options
-        (Ctrl+P, "PDF-Datei", the file's name typed into its field, OK) and
+        (Ctrl+P, "PDF-Datei", the file's name typed into its field, Enter) and
         returns the file's text; both go to the artefacts."""
         self.focus(main)
         known = self.shown()
@@ -502,7 +502,8 @@ class Session:
         self.keys("alt+p", "Tab", "ctrl+a")
         self.type_text(pdf)
         self.screenshot("print_options")
-        self.keys("alt+o")
+        # Enter in the file's name confirms the options.
+        self.keys("Return")
         # The file is written whole under another name, then renamed.
         self.wait(lambda: os.path.isfile(pdf), LONG, "PDF file %s" % pdf)
         self.wait(lambda: options not in self.shown(), SHORT, "print options %r to close" % title)
@@ -511,6 +512,32 @@ class Session:
         with open(os.path.join(self.artefacts, "%s.txt" % self.prefix), "w") as f:
             f.write(text)
         return text
+
+    def refuse_replacing_pdf(self, main, pdf, message):
+        """Prints from main once more: the print options open on "PDF-Datei"
+        with the file pdf just written, so that Enter alone asks whether to
+        replace it (a box titled by message). Escape there keeps the file and
+        the options, which Escape closes."""
+        with open(pdf, "rb") as f:
+            kept = f.read()
+        written = os.stat(pdf).st_mtime_ns
+        self.focus(main)
+        known = self.shown()
+        self.keys("ctrl+p")
+        options, title = self.new_window(known, "print options after Ctrl+P, a second time")
+        self.focus(options)
+        self.screenshot("print_options_again")
+        self.keys("Return")
+        box = self.wait_dialog(message, "question whether %s is to be replaced" % os.path.basename(pdf))
+        self.screenshot("pdf_replace_question")
+        self.confirm(box, "Escape", "close of the PDF replace question at Escape")
+        if options not in self.shown():
+            raise StepFailed("Escape at the question closed the print options %r" % title)
+        self.screenshot("print_options_kept")
+        self.confirm(options, "Escape", "close of the print options %r at Escape" % title)
+        with open(pdf, "rb") as f:
+            if f.read() != kept or os.stat(pdf).st_mtime_ns != written:
+                raise StepFailed("Escape at the question replaced %s" % pdf)
 
     def screenshot(self, name):
         path = os.path.join(self.artefacts, "%s_%02d_%s.png" % (self.prefix, self.step_no, name))

@@ -430,6 +430,9 @@ def main():
         if missing:
             raise StepFailed("the PDF lacks %s" % ", ".join(map(repr, missing)))
 
+    def refuse_replacing_pdf():
+        s.refuse_replacing_pdf(main_window(), pdf, MESSAGE)
+
     def cancel_long_computation():
         choose_fuel(["Down", "Down"])
         since = s.events.mark()
@@ -476,7 +479,8 @@ def main():
              ("site", site), ("choose", choose), ("compute", compute), ("sort_by_type", sort_by_type),
              ("remarks", remarks), ("save", save),
              ("refuse_replacing", refuse_replacing), ("new", new_table), ("reopen", reopen),
-             ("preview", preview), ("export_pdf", export_pdf), ("cancel_long_computation", cancel_long_computation),
+             ("preview", preview), ("export_pdf", export_pdf),
+             ("refuse_replacing_pdf", refuse_replacing_pdf), ("cancel_long_computation", cancel_long_computation),
              ("output_filter", output_filter), ("quit_saving", quit_saving)]
     return s.run_steps(steps)
 

@@ -242,6 +242,9 @@ def main():
             raise StepFailed("the PDF's diagram shows %r, not the chosen point %r"
                              % (label.group(0) if label else None, CHOSEN_LABEL))
 
+    def refuse_replacing_pdf():
+        s.refuse_replacing_pdf(state["main"], pdf, MESSAGE)
+
     def library_dialogs():
         # Each through the menu by keyboard: the menu, then the item (by its
         # mnemonic, or counted from the menu's end); each shows and goes at Escape.
@@ -381,7 +384,8 @@ def main():
              ("move_crosshair", move_crosshair), ("save", save),
              ("refuse_replacing", refuse_replacing), ("new", new_calculation),
              ("reopen", reopen), ("preview", preview), ("export_pdf", export_pdf),
-             ("library_dialogs", library_dialogs), ("condensing_round_trip", condensing_round_trip),
+             ("refuse_replacing_pdf", refuse_replacing_pdf), ("library_dialogs", library_dialogs),
+             ("condensing_round_trip", condensing_round_trip),
              ("compute_nothing_chosen", compute_nothing_chosen), ("quit_without_saving", quit_without_saving)]
     return s.run_steps(steps)
 
