@@ -99,13 +99,23 @@ struct TableFile {
     bool countChecked = false;
     // The open index files of this data file, shared by its tables.
     std::vector<IndexFileState*> indexFiles;
-    // Records read ahead during a sequential scan of a file no one else
-    // can write.
+    // The number of the last pack the header showed, with no pack
+    // unfinished, when it was last looked at (known once looked at). Records
+    // read without a lock in shared use hold when the header shows the same
+    // afterwards: a pack moves records only under its mark and leaves its
+    // own number behind.
+    uint32_t packNumber = 0;
+    bool packNumberKnown = false;
+    // Records read ahead during a sequential scan. Where others may write,
+    // only the scan's next record comes from them, for a moment after the
+    // read and while no pack was seen since.
     struct ReadAhead {
         std::vector<char> data;
         long first = 0;
         long count = 0;
         long lastRead = 0;
+        int64_t filledMs = 0;
+        uint32_t packNumber = 0;
     } readAhead;
 };
 

@@ -149,6 +149,9 @@ int tableLock(TableHandle* t, long recNo) {
     if (f->fileLockOwner != 0) return LocalConflict(t, L4tableLock);
     for (const auto& l : f->recordLocks)
         if (l.recNo == recNo) return LocalConflict(t, L4tableLock);
+    // A pack takes the whole file: while we hold the append byte or another
+    // record, each looked at the mark once held, none has run since.
+    const bool packLookedAt = f->appendLockOwner != 0 || !f->recordLocks.empty();
     // The gate is held for one try at the record only: a user who waits
     // holds no byte that another needs to go on.
     int attempts = ctx->lockAttempts;
@@ -169,7 +172,7 @@ int tableLock(TableHandle* t, long recNo) {
     }
     if (rc != 0) return rc;
     // A pack that died moving records leaves none of them to be written.
-    if ((rc = PackMarkWait(f, L4tableLock)) < 0) {
+    if (!packLookedAt && (rc = PackMarkWait(f, L4tableLock)) < 0) {
         fileUnlock(&f->data, lockOffsetRecord(recNo), 1);
         return rc;
     }
