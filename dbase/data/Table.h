@@ -68,6 +68,10 @@ constexpr int64_t kLockAppend = 0xEFFFFFFF;
 constexpr int64_t kLockFileStart = 0x40000000;
 constexpr int64_t kLockFileLen = 0xB0000000;
 inline int64_t lockOffsetRecord(long recNo) { return kLockGate - recNo; }
+// Held by the one user who waits for the whole file and has marked the
+// header for it (byte 12): while it is held, the mark stands.
+constexpr int64_t kLockWaiting = kLockFileStart + kLockFileLen;
+constexpr int kWaitMarkPos = 12;
 
 // One open data file, shared by all tables of the context that open it.
 struct TableFile {
@@ -106,6 +110,9 @@ struct TableFile {
     // own number behind.
     uint32_t packNumber = 0;
     bool packNumberKnown = false;
+    // The header's mark of a user waiting for the whole file, as the count
+    // was last read.
+    bool waitMarked = false;
     // Records read ahead during a sequential scan. Where others may write,
     // only the scan's next record comes from them, for a moment after the
     // read and while no pack was seen since.

@@ -403,6 +403,70 @@ TEST_F(LockTest, ByDefaultALockIsRetriedEverySecondUntilItIsFree) {
     ::close(release[1]);
 }
 
+// A colleague who takes the append byte or a record again the moment they
+// let it go holds it whenever a user who waits for the whole file looks.
+// Once that user waits, the colleague, holding nothing, gives way to it at
+// the next turn; a colleague who still holds a lock goes on.
+TEST_F(LockTest, AUserWaitingForTheWholeFileGetsItFromAColleagueWhoNeverPauses) {
+    struct Case {
+        const char* name;
+        bool appends; // else locks record 3 again and again
+        bool pack;    // else the file lock alone
+    };
+    for (const Case& c : {Case{"append, pack", true, true}, Case{"record, pack", false, true},
+                          Case{"append, file", true, false}, Case{"record, file", false, false}}) {
+        SCOPED_TRACE(c.name);
+        EngineContext a;
+        ASSERT_EQ(engineInit(&a), 0);
+        a.lockAttempts = 1;
+        TableHandle* colleague = tableOpen(&a, Path("LOCKS"));
+        TableHandle* t = tableOpen(&ctx, Path("LOCKS"));
+        ASSERT_TRUE(colleague && t);
+        ASSERT_EQ(tableGo(t, tableRecCount(t)), 0);
+        ASSERT_EQ(tableDelete(t), 0);
+        ASSERT_EQ(tableUpdate(t), 0);
+        auto take = [&] { return c.appends ? tableLockAppend(colleague) : tableLock(colleague, 3); };
+        ASSERT_EQ(take(), 0);
+        int turns = 0, gaveWay = 0;
+        engineHooks().pump = [&](int) {
+            // The colleague's next turn; after twenty the test lets the waiter in.
+            ++turns;
+            ASSERT_EQ(tableUnlock(colleague), 0);
+            if (turns < 20 && take() == r4locked) ++gaveWay;
+        };
+        EXPECT_EQ(c.pack ? tablePack(t) : tableLockFile(t), 0);
+        EXPECT_LE(turns, 2);
+        EXPECT_EQ(gaveWay, 1);
+        // The mark goes with the wait; the colleague's next turn needs no more.
+        EXPECT_EQ(Read("LOCKS.DBF")[kWaitMarkPos], 0);
+        ASSERT_EQ(tableUnlock(t), 0);
+        EXPECT_EQ(take(), 0);
+        ASSERT_EQ(tableUnlock(colleague), 0);
+        // Holding a record already, the colleague goes on past a waiting user.
+        if (!c.appends) {
+            ASSERT_EQ(tableLock(colleague, 1), 0);
+            ASSERT_EQ(tableUnlock(t), 0);
+            engineHooks().pump = [&](int) {
+                ++turns;
+                if (turns == 30) {
+                    a.unlockAuto = 0; // keeps record 1 while it takes the append byte
+                    EXPECT_EQ(tableLockAppend(colleague), 0);
+                    a.unlockAuto = 1;
+                    ASSERT_EQ(tableUnlock(colleague), 0);
+                }
+            };
+            turns = 20;
+            EXPECT_EQ(tableLockFile(t), 0);
+            EXPECT_EQ(turns, 30);
+            ASSERT_EQ(tableUnlock(t), 0);
+        }
+        engineHooks().pump = [this](int h) { waits.push_back(h); };
+        tableClose(colleague);
+        tableClose(t);
+        engineInitUndo(&a);
+    }
+}
+
 TEST_F(LockTest, TheReadLockSettingLocksEachRecordRead) {
     TableHandle* t = tableOpen(&ctx, Path("LOCKS"));
     ctx.readLock = 1;
