@@ -195,6 +195,12 @@ int tableLockAppend(TableHandle* t);
 int tableLockFile(TableHandle* t);
 int tableLockAll(TableHandle* t);
 int tableLockTest(TableHandle* t, long recNo);
+// A user who waits for the whole file, or for locks that users appending
+// without pause take again at once, marks its wait: new lockers who hold
+// nothing give way. *marked tells whether this user now holds the mark
+// (another may hold it); tableWaitMarkDrop takes it away again.
+int tableWaitMark(TableHandle* t, bool* marked);
+void tableWaitMarkDrop(TableHandle* t, bool marked);
 int tableUnlockRecord(TableHandle* t, long recNo);
 int tableUnlockRecords(TableHandle* t);
 int tableUnlockAppend(TableHandle* t);

@@ -127,16 +127,10 @@ bool GivesWay(const TableFile* f, bool holdsNothing, int round) {
     return holdsNothing && round <= kGiveWayRounds && fileLockedElsewhere(&f->data, kLockWaiting, 1);
 }
 
-int WriteWaitMark(TableFile* f, unsigned char value) {
-    int rc = fileWrite(&f->data, kWaitMarkPos, &value, 1);
-    if (value == 0 && rc == 0) f->waitMarked = false;
-    return rc;
-}
-
 // The whole file, tried once per round. Users who lock and release records
 // or the append byte without pause would win every round: from the second
-// one on the waiter holds the waiting byte and marks the header, and new
-// lockers who hold nothing give way until it has the file.
+// one on the waiter marks its wait, and new lockers who hold nothing give
+// way until it has the file.
 int LockWholeFile(TableHandle* t) {
     EngineContext* ctx = t->ctx;
     TableFile* f = t->file;
@@ -146,25 +140,53 @@ int LockWholeFile(TableHandle* t) {
     for (int round = 1;; ++round) {
         ctx->lockAttempts = 1;
         rc = fileLock(&f->data, kLockFileStart, kLockFileLen);
-        if (rc == r4locked && !marked && (attempts < 0 || attempts > round) &&
-            fileLock(&f->data, kLockWaiting, 1) == 0) {
-            marked = true;
-            if ((rc = WriteWaitMark(f, 1)) == 0) rc = r4locked;
-        }
         ctx->lockAttempts = attempts;
+        if (rc == r4locked && !marked && (attempts < 0 || attempts > round)) {
+            int mrc = tableWaitMark(t, &marked);
+            if (mrc < 0) rc = mrc;
+        }
         if (rc != r4locked || (attempts >= 0 && round >= std::max(attempts, 1))) break;
         enginePump(ctx->lockDelay);
     }
-    if (marked) {
-        // Others may wait too: the mark goes with our byte, and the next
-        // of them marks again.
-        int saved = ctx->errorCode;
-        WriteWaitMark(f, 0);
-        fileUnlock(&f->data, kLockWaiting, 1);
-        ctx->errorCode = saved;
-    }
+    tableWaitMarkDrop(t, marked);
     return rc;
 }
+
+} // namespace
+
+int tableWaitMark(TableHandle* t, bool* marked) {
+    *marked = false;
+    TableFile* f = t->file;
+    if (f->accessMode != 0 || f->data.readOnly) return 0;
+    EngineContext* ctx = t->ctx;
+    // Only one user marks at a time; the others wait as they did.
+    int attempts = ctx->lockAttempts;
+    ctx->lockAttempts = 1;
+    int rc = fileLock(&f->data, kLockWaiting, 1);
+    ctx->lockAttempts = attempts;
+    if (rc != 0) return rc < 0 ? rc : 0;
+    const unsigned char mark = 1;
+    if ((rc = fileWrite(&f->data, kWaitMarkPos, &mark, 1)) < 0) {
+        fileUnlock(&f->data, kLockWaiting, 1);
+        return rc;
+    }
+    *marked = true;
+    return 0;
+}
+
+void tableWaitMarkDrop(TableHandle* t, bool marked) {
+    if (!marked) return;
+    // Others may wait too: the mark goes with our byte, and the next of
+    // them marks again.
+    TableFile* f = t->file;
+    int saved = t->ctx->errorCode;
+    const unsigned char none = 0;
+    if (fileWrite(&f->data, kWaitMarkPos, &none, 1) == 0) f->waitMarked = false;
+    fileUnlock(&f->data, kLockWaiting, 1);
+    t->ctx->errorCode = saved;
+}
+
+namespace {
 
 int LockMemo(TableHandle* t) {
     TableFile* f = t->file;

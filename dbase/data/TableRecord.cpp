@@ -101,7 +101,8 @@ int64_t ReadUnlocked(TableFile* f, long n, char* out) {
     // A read that does not continue the scan ends it.
     if (shared) ra.count = 0;
     long want = std::min<long>(long(kReadAheadBytes / f->recLen), std::max(f->numRecs - n + 1, 1L));
-    if (!next || want <= 1) return shared ? ReadChecked(f, pos, out, f->recLen) : fileRead(&f->data, pos, out, f->recLen);
+    if (!next || want <= 1)
+        return shared ? ReadChecked(f, pos, out, f->recLen) : fileRead(&f->data, pos, out, f->recLen);
     ra.count = 0;
     ra.data.resize(size_t(want) * f->recLen);
     int64_t got = shared ? ReadChecked(f, pos, ra.data.data(), ra.data.size())
