@@ -5,6 +5,7 @@
 #include "dbase/util/Convert.h"
 #include "dbase/data/Field.h"
 #include "dbase/index/IndexFile.h"
+#include "dbase/index/IndexLock.h"
 #include "dbase/index/TagFile.h"
 #include "testsupport/dbase/TestWorkers.h"
 #include "dbase/trans/Transaction.h"
@@ -465,6 +466,47 @@ TEST_F(LockTest, AUserWaitingForTheWholeFileGetsItFromAColleagueWhoNeverPauses) 
         tableClose(t);
         engineInitUndo(&a);
     }
+}
+
+// The same for a rewrite that waits for the index file, which a colleague
+// appending without pause takes with every append.
+TEST_F(LockTest, ARewriteWaitingForTheIndexGetsItFromAColleagueWhoNeverPauses) {
+    const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {}};
+    const TagInfo tags[] = {{"NAME", "NAME", nullptr, 0, 0}, {}};
+    TableHandle* t = tableCreate(&ctx, Path("TAGGED"), fields, tags);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(tableAppendBlank(t), 0);
+    EngineContext a;
+    ASSERT_EQ(engineInit(&a), 0);
+    a.lockAttempts = 1;
+    TableHandle* colleague = tableOpen(&a, Path("TAGGED"));
+    ASSERT_NE(colleague, nullptr);
+    // The colleague in the middle of an append: the append byte and the index.
+    auto take = [&] {
+        bool took = false;
+        int rc = tableLockAppend(colleague);
+        return rc == 0 ? IndexLockAll(colleague, &took) : rc;
+    };
+    ASSERT_EQ(take(), 0);
+    int turns = 0, gaveWay = 0;
+    engineHooks().pump = [&](int) {
+        ++turns;
+        ASSERT_EQ(IndexUnlockAll(colleague), 0);
+        ASSERT_EQ(tableUnlock(colleague), 0);
+        if (turns < 20 && take() == r4locked) ++gaveWay;
+    };
+    ASSERT_EQ(tableGo(t, 2), 0);
+    ASSERT_EQ(fieldAssign(tableField(t, "NAME"), "Neu"), 0);
+    EXPECT_EQ(tableUpdateRecord(t, true), 0);
+    EXPECT_LE(turns, 2);
+    EXPECT_EQ(gaveWay, 1);
+    EXPECT_EQ(Read("TAGGED.DBF")[kWaitMarkPos], 0);
+    engineHooks().pump = [this](int h) { waits.push_back(h); };
+    EXPECT_EQ(take(), 0);
+    ASSERT_EQ(IndexUnlockAll(colleague), 0);
+    tableClose(colleague);
+    engineInitUndo(&a);
+    tableClose(t);
 }
 
 TEST_F(LockTest, TheReadLockSettingLocksEachRecordRead) {
