@@ -1,11 +1,15 @@
 // Shared use of one table: a record lock and release, an append under the
 // append lock, and the same append with the transaction log on, whose
-// implicit transaction flushes the log and the table.
+// implicit transaction flushes the log and the table; and the wait of a pack
+// and a rewrite behind a colleague who appends without pause.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "testsupport/ScratchDir.h"
@@ -13,6 +17,7 @@
 #include "dbase/data/Field.h"
 #include "dbase/data/Table.h"
 #include "dbase/trans/Transaction.h"
+#include "platform/NumText.h"
 
 namespace {
 
@@ -82,5 +87,77 @@ void BM_AppendWithTheLog(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppendWithTheLog)->Iterations(200);
+
+// How long a pack, and a rewrite of a record with a tag, wait behind a
+// colleague in another process who appends without pause, with the
+// programs' lock delay of a second.
+enum class Waiter { pack, rewrite };
+
+void BM_WaitBehindAColleagueWhoAppendsWithoutPause(benchmark::State& state) {
+    const Waiter what = Waiter(state.range(0));
+    vx::ScratchDir scratch{"vxlockwait"};
+    const std::string path = scratch.Path() + "/BUSY";
+    {
+        vx::EngineContext c;
+        vx::engineInit(&c);
+        const vx::FieldInfo fields[] = {{"NAME", 'C', 20, 0, 0}, {}};
+        const vx::TagInfo tags[] = {{"NAME", "NAME", nullptr, 0, 0}, {}};
+        vx::TableHandle* t = vx::tableCreate(&c, path, fields, tags);
+        for (int i = 0; i < 1000; ++i) vx::tableAppendBlank(t);
+        vx::tableClose(t);
+        vx::engineInitUndo(&c);
+    }
+    vx::EngineContext ctx;
+    vx::engineInit(&ctx);
+    vx::TableHandle* t = vx::tableOpen(&ctx, path);
+    long n = 0;
+    for (auto _ : state) {
+        int started[2];
+        if (::pipe(started) != 0) state.SkipWithError("pipe");
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            vx::EngineContext c;
+            vx::engineInit(&c);
+            vx::TableHandle* a = vx::tableOpen(&c, path);
+            for (long i = 0; a; ++i) {
+                vx::tableAppendStart(a, false);
+                vx::fieldAssign(vx::tableField(a, "NAME"), "Kollege");
+                if (vx::tableAppend(a) != 0) ::_exit(1);
+                if (i == 100) (void)!::write(started[1], "x", 1);
+            }
+            ::_exit(1);
+        }
+        char b;
+        (void)!::read(started[0], &b, 1);
+        auto start = std::chrono::steady_clock::now();
+        int rc = 0;
+        if (what == Waiter::pack) {
+            vx::tableGo(t, 1);
+            vx::tableDelete(t);
+            rc = vx::tablePack(t);
+        } else {
+            rc = vx::tableGo(t, 1 + n % 500);
+            vx::fieldAssign(vx::tableField(t, "NAME"), vx::Format("Neu %ld", n).c_str());
+            if (rc == 0) rc = vx::tableUpdateRecord(t, true);
+        }
+        auto took = std::chrono::steady_clock::now() - start;
+        vx::tableUnlock(t);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(started[0]);
+        ::close(started[1]);
+        if (rc != 0) state.SkipWithError("pack or rewrite failed");
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        ++n;
+    }
+    vx::tableClose(t);
+    vx::engineInitUndo(&ctx);
+}
+BENCHMARK(BM_WaitBehindAColleagueWhoAppendsWithoutPause)
+    ->Arg(int(Waiter::pack))
+    ->Arg(int(Waiter::rewrite))
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -296,6 +296,7 @@ int tableReadCount(TableFile* f) {
     }
     int32_t count = int32_t(Get32(b));
     if (count < 0) return engineError(f->ctx, e4data, L4tableGo, EngineText(IDS_DATENBANK_KORRUPT), f->data.name.c_str());
+    f->waitMarked = b[kWaitMarkPos - 4] != 0;
     f->numRecs = count;
     return 0;
 }

@@ -68,6 +68,10 @@ constexpr int64_t kLockAppend = 0xEFFFFFFF;
 constexpr int64_t kLockFileStart = 0x40000000;
 constexpr int64_t kLockFileLen = 0xB0000000;
 inline int64_t lockOffsetRecord(long recNo) { return kLockGate - recNo; }
+// Held by the one user who waits for the whole file and has marked the
+// header for it (byte 12): while it is held, the mark stands.
+constexpr int64_t kLockWaiting = kLockFileStart + kLockFileLen;
+constexpr int kWaitMarkPos = 12;
 
 // One open data file, shared by all tables of the context that open it.
 struct TableFile {
@@ -99,13 +103,26 @@ struct TableFile {
     bool countChecked = false;
     // The open index files of this data file, shared by its tables.
     std::vector<IndexFileState*> indexFiles;
-    // Records read ahead during a sequential scan of a file no one else
-    // can write.
+    // The number of the last pack the header showed, with no pack
+    // unfinished, when it was last looked at (known once looked at). Records
+    // read without a lock in shared use hold when the header shows the same
+    // afterwards: a pack moves records only under its mark and leaves its
+    // own number behind.
+    uint32_t packNumber = 0;
+    bool packNumberKnown = false;
+    // The header's mark of a user waiting for the whole file, as the count
+    // was last read.
+    bool waitMarked = false;
+    // Records read ahead during a sequential scan. Where others may write,
+    // only the scan's next record comes from them, for a moment after the
+    // read and while no pack was seen since.
     struct ReadAhead {
         std::vector<char> data;
         long first = 0;
         long count = 0;
         long lastRead = 0;
+        int64_t filledMs = 0;
+        uint32_t packNumber = 0;
     } readAhead;
 };
 
@@ -178,6 +195,12 @@ int tableLockAppend(TableHandle* t);
 int tableLockFile(TableHandle* t);
 int tableLockAll(TableHandle* t);
 int tableLockTest(TableHandle* t, long recNo);
+// A user who waits for the whole file, or for locks that users appending
+// without pause take again at once, marks its wait: new lockers who hold
+// nothing give way. *marked tells whether this user now holds the mark
+// (another may hold it); tableWaitMarkDrop takes it away again.
+int tableWaitMark(TableHandle* t, bool* marked);
+void tableWaitMarkDrop(TableHandle* t, bool marked);
 int tableUnlockRecord(TableHandle* t, long recNo);
 int tableUnlockRecords(TableHandle* t);
 int tableUnlockAppend(TableHandle* t);

@@ -109,6 +109,85 @@ int LockIndexes(TableHandle* t) {
     }
 }
 
+// Whether the context holds no lock of any data file: only such a user
+// gives way to a waiting mark, so that no one waits for a user who waits
+// for them.
+bool HoldsNothing(const EngineContext* ctx) {
+    for (const TableFile* f : ctx->dataFiles)
+        if (f->fileLockOwner != 0 || f->appendLockOwner != 0 || !f->recordLocks.empty() || f->memo.lockOwner != 0)
+            return false;
+    return true;
+}
+
+// A user who holds nothing gives way, for a few rounds, to a marked waiter
+// who still holds its byte (a mark whose waiter died is passed over).
+constexpr int kGiveWayRounds = 10;
+
+bool GivesWay(const TableFile* f, bool holdsNothing, int round) {
+    return holdsNothing && round <= kGiveWayRounds && fileLockedElsewhere(&f->data, kLockWaiting, 1);
+}
+
+// The whole file, tried once per round. Users who lock and release records
+// or the append byte without pause would win every round: from the second
+// one on the waiter marks its wait, and new lockers who hold nothing give
+// way until it has the file.
+int LockWholeFile(TableHandle* t) {
+    EngineContext* ctx = t->ctx;
+    TableFile* f = t->file;
+    const int attempts = ctx->lockAttempts;
+    bool marked = false;
+    int rc = 0;
+    for (int round = 1;; ++round) {
+        ctx->lockAttempts = 1;
+        rc = fileLock(&f->data, kLockFileStart, kLockFileLen);
+        ctx->lockAttempts = attempts;
+        if (rc == r4locked && !marked && (attempts < 0 || attempts > round)) {
+            int mrc = tableWaitMark(t, &marked);
+            if (mrc < 0) rc = mrc;
+        }
+        if (rc != r4locked || (attempts >= 0 && round >= std::max(attempts, 1))) break;
+        enginePump(ctx->lockDelay);
+    }
+    tableWaitMarkDrop(t, marked);
+    return rc;
+}
+
+} // namespace
+
+int tableWaitMark(TableHandle* t, bool* marked) {
+    *marked = false;
+    TableFile* f = t->file;
+    if (f->accessMode != 0 || f->data.readOnly) return 0;
+    EngineContext* ctx = t->ctx;
+    // Only one user marks at a time; the others wait as they did.
+    int attempts = ctx->lockAttempts;
+    ctx->lockAttempts = 1;
+    int rc = fileLock(&f->data, kLockWaiting, 1);
+    ctx->lockAttempts = attempts;
+    if (rc != 0) return rc < 0 ? rc : 0;
+    const unsigned char mark = 1;
+    if ((rc = fileWrite(&f->data, kWaitMarkPos, &mark, 1)) < 0) {
+        fileUnlock(&f->data, kLockWaiting, 1);
+        return rc;
+    }
+    *marked = true;
+    return 0;
+}
+
+void tableWaitMarkDrop(TableHandle* t, bool marked) {
+    if (!marked) return;
+    // Others may wait too: the mark goes with our byte, and the next of
+    // them marks again.
+    TableFile* f = t->file;
+    int saved = t->ctx->errorCode;
+    const unsigned char none = 0;
+    if (fileWrite(&f->data, kWaitMarkPos, &none, 1) == 0) f->waitMarked = false;
+    fileUnlock(&f->data, kLockWaiting, 1);
+    t->ctx->errorCode = saved;
+}
+
+namespace {
+
 int LockMemo(TableHandle* t) {
     TableFile* f = t->file;
     if (!f->hasMemoFile || f->memo.lockOwner != 0) return 0;
@@ -149,6 +228,10 @@ int tableLock(TableHandle* t, long recNo) {
     if (f->fileLockOwner != 0) return LocalConflict(t, L4tableLock);
     for (const auto& l : f->recordLocks)
         if (l.recNo == recNo) return LocalConflict(t, L4tableLock);
+    // A pack takes the whole file: while we hold the append byte or another
+    // record, each looked at the marks once held, none has run since.
+    const bool packLookedAt = f->appendLockOwner != 0 || !f->recordLocks.empty();
+    const bool holdsNothing = HoldsNothing(ctx);
     // The gate is held for one try at the record only: a user who waits
     // holds no byte that another needs to go on.
     int attempts = ctx->lockAttempts;
@@ -164,15 +247,20 @@ int tableLock(TableHandle* t, long recNo) {
             }
         }
         ctx->lockAttempts = attempts;
+        if (rc == 0 && !packLookedAt) {
+            // The marks in one read: a pack that died moving records leaves
+            // none of them to be written; a user waiting for the file goes first.
+            unsigned char marks[kPackMarkPos - kWaitMarkPos + 1];
+            rc = fileReadAll(&f->data, kWaitMarkPos, marks, sizeof marks);
+            if (rc == 0 && marks[kPackMarkPos - kWaitMarkPos] == kPackMark) rc = PackMarkWait(f, L4tableLock);
+            if (rc == 0 && marks[0] != 0 && GivesWay(f, holdsNothing, round)) rc = r4locked;
+            if (rc != 0) fileUnlock(&f->data, lockOffsetRecord(recNo), 1);
+            if (rc < 0) return rc;
+        }
         if (rc != r4locked || (attempts >= 0 && round >= std::max(attempts, 1))) break;
         enginePump(ctx->lockDelay);
     }
     if (rc != 0) return rc;
-    // A pack that died moving records leaves none of them to be written.
-    if ((rc = PackMarkWait(f, L4tableLock)) < 0) {
-        fileUnlock(&f->data, lockOffsetRecord(recNo), 1);
-        return rc;
-    }
     auto pos = std::find_if(f->recordLocks.begin(), f->recordLocks.end(),
                             [&](const RecordLock& l) { return l.recNo > recNo; });
     f->recordLocks.insert(pos, RecordLock{t->serial, recNo});
@@ -188,17 +276,26 @@ int tableLockAppend(TableHandle* t) {
     int rc = tableUnlockAuto(t);
     if (rc != 0) return rc;
     if (f->fileLockOwner != 0 || f->appendLockOwner != 0) return LocalConflict(t, L4tableLockAppend);
-    rc = fileLock(&f->data, kLockAppend, 1);
-    if (rc != 0) return rc;
-    f->appendLockOwner = t->serial;
-    // Others may have appended before we got the lock; from now on the count is ours.
-    rc = tableReadCount(f);
-    if (rc < 0) {
-        fileUnlock(&f->data, kLockAppend, 1);
-        f->appendLockOwner = 0;
-        f->numRecs = -1;
+    const bool holdsNothing = HoldsNothing(ctx);
+    const int attempts = ctx->lockAttempts;
+    for (int round = 1;; ++round) {
+        ctx->lockAttempts = 1;
+        rc = fileLock(&f->data, kLockAppend, 1);
+        ctx->lockAttempts = attempts;
+        if (rc == 0) {
+            f->appendLockOwner = t->serial;
+            // Others may have appended before we got the lock; from now on
+            // the count is ours. A user waiting for the file goes first.
+            rc = tableReadCount(f);
+            if (rc == 0 && f->waitMarked && GivesWay(f, holdsNothing, round)) rc = r4locked;
+            if (rc == 0) return 0;
+            fileUnlock(&f->data, kLockAppend, 1);
+            f->appendLockOwner = 0;
+            f->numRecs = -1;
+        }
+        if (rc != r4locked || (attempts >= 0 && round >= std::max(attempts, 1))) return rc;
+        enginePump(ctx->lockDelay);
     }
-    return rc;
 }
 
 int tableLockFile(TableHandle* t) {
@@ -219,7 +316,7 @@ int tableLockFile(TableHandle* t) {
         fileUnlock(&f->data, kLockAppend, 1);
         f->appendLockOwner = 0;
     }
-    rc = fileLock(&f->data, kLockFileStart, kLockFileLen);
+    rc = LockWholeFile(t);
     if (rc != 0) return rc;
     f->fileLockOwner = t->serial;
     rc = tableReadCount(f);

@@ -6,6 +6,7 @@
 #include "dbase/util/Convert.h"
 #include "dbase/data/Field.h"
 #include "dbase/index/IndexFile.h"
+#include "dbase/index/IndexLock.h"
 #include "dbase/index/TagFile.h"
 #include "testsupport/dbase/TestWorkers.h"
 #include "dbase/trans/Transaction.h"
@@ -423,6 +424,111 @@ TEST_F(LockTest, ByDefaultALockIsRetriedEverySecondUntilItIsFree) {
     tableClose(t);
     ::close(release[0]);
     ::close(release[1]);
+}
+
+// A colleague who takes the append byte or a record again the moment they
+// let it go holds it whenever a user who waits for the whole file looks.
+// Once that user waits, the colleague, holding nothing, gives way to it at
+// the next turn; a colleague who still holds a lock goes on.
+TEST_F(LockTest, AUserWaitingForTheWholeFileGetsItFromAColleagueWhoNeverPauses) {
+    struct Case {
+        const char* name;
+        bool appends; // else locks record 3 again and again
+        bool pack;    // else the file lock alone
+    };
+    for (const Case& c : {Case{"append, pack", true, true}, Case{"record, pack", false, true},
+                          Case{"append, file", true, false}, Case{"record, file", false, false}}) {
+        SCOPED_TRACE(c.name);
+        EngineContext a;
+        ASSERT_EQ(engineInit(&a), 0);
+        a.lockAttempts = 1;
+        TableHandle* colleague = tableOpen(&a, Path("LOCKS"));
+        TableHandle* t = tableOpen(&ctx, Path("LOCKS"));
+        ASSERT_TRUE(colleague && t);
+        ASSERT_EQ(tableGo(t, tableRecCount(t)), 0);
+        ASSERT_EQ(tableDelete(t), 0);
+        ASSERT_EQ(tableUpdate(t), 0);
+        auto take = [&] { return c.appends ? tableLockAppend(colleague) : tableLock(colleague, 3); };
+        ASSERT_EQ(take(), 0);
+        int turns = 0, gaveWay = 0;
+        engineHooks().pump = [&](int) {
+            // The colleague's next turn; after twenty the test lets the waiter in.
+            ++turns;
+            ASSERT_EQ(tableUnlock(colleague), 0);
+            if (turns < 20 && take() == r4locked) ++gaveWay;
+        };
+        EXPECT_EQ(c.pack ? tablePack(t) : tableLockFile(t), 0);
+        EXPECT_LE(turns, 2);
+        EXPECT_EQ(gaveWay, 1);
+        // The mark goes with the wait; the colleague's next turn needs no more.
+        EXPECT_EQ(Read("LOCKS.DBF")[kWaitMarkPos], 0);
+        ASSERT_EQ(tableUnlock(t), 0);
+        EXPECT_EQ(take(), 0);
+        ASSERT_EQ(tableUnlock(colleague), 0);
+        // Holding a record already, the colleague goes on past a waiting user.
+        if (!c.appends) {
+            ASSERT_EQ(tableLock(colleague, 1), 0);
+            ASSERT_EQ(tableUnlock(t), 0);
+            engineHooks().pump = [&](int) {
+                ++turns;
+                if (turns == 30) {
+                    a.unlockAuto = 0; // keeps record 1 while it takes the append byte
+                    EXPECT_EQ(tableLockAppend(colleague), 0);
+                    a.unlockAuto = 1;
+                    ASSERT_EQ(tableUnlock(colleague), 0);
+                }
+            };
+            turns = 20;
+            EXPECT_EQ(tableLockFile(t), 0);
+            EXPECT_EQ(turns, 30);
+            ASSERT_EQ(tableUnlock(t), 0);
+        }
+        engineHooks().pump = [this](int h) { waits.push_back(h); };
+        tableClose(colleague);
+        tableClose(t);
+        engineInitUndo(&a);
+    }
+}
+
+// The same for a rewrite that waits for the index file, which a colleague
+// appending without pause takes with every append.
+TEST_F(LockTest, ARewriteWaitingForTheIndexGetsItFromAColleagueWhoNeverPauses) {
+    const FieldInfo fields[] = {{"NAME", 'C', 10, 0, 0}, {}};
+    const TagInfo tags[] = {{"NAME", "NAME", nullptr, 0, 0}, {}};
+    TableHandle* t = tableCreate(&ctx, Path("TAGGED"), fields, tags);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(tableAppendBlank(t), 0);
+    EngineContext a;
+    ASSERT_EQ(engineInit(&a), 0);
+    a.lockAttempts = 1;
+    TableHandle* colleague = tableOpen(&a, Path("TAGGED"));
+    ASSERT_NE(colleague, nullptr);
+    // The colleague in the middle of an append: the append byte and the index.
+    auto take = [&] {
+        bool took = false;
+        int rc = tableLockAppend(colleague);
+        return rc == 0 ? IndexLockAll(colleague, &took) : rc;
+    };
+    ASSERT_EQ(take(), 0);
+    int turns = 0, gaveWay = 0;
+    engineHooks().pump = [&](int) {
+        ++turns;
+        ASSERT_EQ(IndexUnlockAll(colleague), 0);
+        ASSERT_EQ(tableUnlock(colleague), 0);
+        if (turns < 20 && take() == r4locked) ++gaveWay;
+    };
+    ASSERT_EQ(tableGo(t, 2), 0);
+    ASSERT_EQ(fieldAssign(tableField(t, "NAME"), "Neu"), 0);
+    EXPECT_EQ(tableUpdateRecord(t, true), 0);
+    EXPECT_LE(turns, 2);
+    EXPECT_EQ(gaveWay, 1);
+    EXPECT_EQ(Read("TAGGED.DBF")[kWaitMarkPos], 0);
+    engineHooks().pump = [this](int h) { waits.push_back(h); };
+    EXPECT_EQ(take(), 0);
+    ASSERT_EQ(IndexUnlockAll(colleague), 0);
+    tableClose(colleague);
+    engineInitUndo(&a);
+    tableClose(t);
 }
 
 TEST_F(LockTest, TheReadLockSettingLocksEachRecordRead) {

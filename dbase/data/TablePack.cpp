@@ -86,20 +86,24 @@ std::string SideName(const std::string& fullName, const char* ext) {
 
 std::string PackSideName(const std::string& fullName) { return SideName(fullName, "PCK"); }
 
-// A number for the mark that no earlier pack of this table is likely to have used.
-uint32_t PackNumber() {
+// A number for the mark that no earlier pack of this table is likely to
+// have used, and never the last one's.
+uint32_t PackNumber(uint32_t last) {
     uint64_t now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     uint32_t n = uint32_t(now ^ now >> 32) ^ uint32_t(::getpid()) << 16;
-    return n != 0 ? n : 1;
+    if (n == last) ++n;
+    return n != 0 ? n : 1 + (last == 1);
 }
 
+// The number stays when the mark goes: a reader that finds it unchanged
+// after its read knows that no pack came and went meanwhile.
 int WriteMark(TableFile* f, uint32_t number) {
     unsigned char mark[kPackMarkLen] = {};
     if (number != 0) {
         mark[0] = kPackMark;
         Put32(mark + 2, number);
     }
-    int rc = fileWrite(&f->data, kPackMarkPos, mark, sizeof mark);
+    int rc = fileWrite(&f->data, kPackMarkPos, mark, number != 0 ? sizeof mark : 1);
     // The mark reaches the disk before the first move, and the moves before
     // the mark goes.
     return rc == 0 ? fileFlush(&f->data) : rc;
@@ -405,7 +409,9 @@ int tablePack(TableHandle* t) {
     if (head.first != 0) {
         // The records on the disk before the header that vouches for them,
         // the header before the mark, the mark before the first move.
-        head.number = PackNumber();
+        unsigned char last[4];
+        if ((rc = fileReadAll(&f->data, kPackMarkPos + 2, last, sizeof last)) < 0) return rc;
+        head.number = PackNumber(Get32(last));
         head.complete = true;
         unsigned char image[kPackHeadLen];
         PackHeadImage(head, image);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace vx {
 
@@ -38,32 +39,83 @@ int CheckTable(TableHandle* t) {
 namespace {
 
 constexpr size_t kReadAheadBytes = 32768;
+// How long records read ahead serve a scan of a file others may write: a
+// change of theirs shows to the scan after that, and at once to every read
+// that does not continue it.
+constexpr int64_t kReadAheadLifeMs = 20;
 
-// Reads an unlocked record. Where no one else can write the file (opened
-// exclusively, or with others allowed to read only) a sequential scan reads
-// many records in one transfer; in shared use another user may change any
-// record we have not locked, so every read goes to the file.
+int64_t CoarseMillis() {
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The number of the last pack from the header, once no pack is unfinished:
+// waits for a pack at work; -260 for one that died.
+int ReadPackNumber(TableFile* f, uint32_t* number) {
+    for (;;) {
+        unsigned char b[6];
+        int rc = fileReadAll(&f->data, kPackMarkPos, b, sizeof b);
+        if (rc < 0) return rc;
+        if (b[0] != kPackMark) {
+            *number = Get32(b + 2);
+            return 0;
+        }
+        if ((rc = PackMarkWait(f, L4tableGo)) < 0) return rc;
+    }
+}
+
+// Reads unlocked records in shared use. A pack moves records only under its
+// mark, and each pack leaves a new number: when the header shows no mark and
+// the number known before the read, no pack came between. Otherwise the
+// bytes are read again.
+int64_t ReadChecked(TableFile* f, int64_t pos, char* out, size_t len) {
+    if (!f->packNumberKnown) {
+        if (int rc = ReadPackNumber(f, &f->packNumber); rc < 0) return rc;
+        f->packNumberKnown = true;
+    }
+    for (;;) {
+        int64_t got = fileRead(&f->data, pos, out, len);
+        if (got < 0) return got;
+        uint32_t now = 0;
+        if (int rc = ReadPackNumber(f, &now); rc < 0) return rc;
+        if (now == f->packNumber) return got;
+        f->packNumber = now;
+    }
+}
+
+// Reads an unlocked record; a sequential scan reads many records in one
+// transfer. Where no one else can write the file (opened exclusively, or
+// with others allowed to read only) they serve every read; in shared use
+// only the scan's next record, for a moment, while no pack came between.
 int64_t ReadUnlocked(TableFile* f, long n, char* out) {
     int64_t pos = int64_t(f->headerLen) + int64_t(n - 1) * f->recLen;
-    if (f->accessMode == 0) return fileRead(&f->data, pos, out, f->recLen);
+    const bool shared = f->accessMode == 0;
     auto& ra = f->readAhead;
-    if (ra.count > 0 && n >= ra.first && n < ra.first + ra.count) {
+    const bool next = n == ra.lastRead + 1;
+    ra.lastRead = n;
+    if (ra.count > 0 && n >= ra.first && n < ra.first + ra.count &&
+        (!shared || (next && ra.packNumber == f->packNumber && CoarseMillis() - ra.filledMs < kReadAheadLifeMs))) {
         std::memcpy(out, ra.data.data() + size_t(n - ra.first) * f->recLen, f->recLen);
-        ra.lastRead = n;
         return f->recLen;
     }
+    // A read that does not continue the scan ends it.
+    if (shared) ra.count = 0;
     long want = std::min<long>(long(kReadAheadBytes / f->recLen), std::max(f->numRecs - n + 1, 1L));
-    bool sequential = n == ra.lastRead + 1 && want > 1;
-    ra.lastRead = n;
-    if (!sequential) return fileRead(&f->data, pos, out, f->recLen);
+    if (!next || want <= 1)
+        return shared ? ReadChecked(f, pos, out, f->recLen) : fileRead(&f->data, pos, out, f->recLen);
+    ra.count = 0;
     ra.data.resize(size_t(want) * f->recLen);
-    int64_t got = fileRead(&f->data, pos, ra.data.data(), ra.data.size());
+    int64_t got = shared ? ReadChecked(f, pos, ra.data.data(), ra.data.size())
+                         : fileRead(&f->data, pos, ra.data.data(), ra.data.size());
     if (got < f->recLen) {
-        ra.count = 0;
-        return got < 0 ? got : fileRead(&f->data, pos, out, f->recLen);
+        if (got < 0) return got;
+        return shared ? ReadChecked(f, pos, out, f->recLen) : fileRead(&f->data, pos, out, f->recLen);
     }
     ra.first = n;
     ra.count = long(got / f->recLen);
+    ra.filledMs = shared ? CoarseMillis() : 0;
+    ra.packNumber = f->packNumber;
     std::memcpy(out, ra.data.data(), f->recLen);
     return f->recLen;
 }
@@ -226,12 +278,10 @@ int tableGo(TableHandle* t, long n) {
             locked = true;
         }
     }
-    // In shared use another user's pack may have died moving records: they
-    // are not the table.
-    if ((!locked || f->data.readOnly) && f->accessMode == 0 && (rc = PackMarkWait(f, L4tableGo)) < 0) return rc;
     int64_t got = 0;
     if (locked && f->accessMode == 0 && !f->data.readOnly) {
-        // A record we locked is read from the file itself.
+        // A record we locked is read from the file itself; no pack runs
+        // while we hold it, and the lock looked at the mark.
         int64_t pos = int64_t(f->headerLen) + int64_t(n - 1) * f->recLen;
         got = fileRead(&f->data, pos, t->record.data(), f->recLen);
     } else {

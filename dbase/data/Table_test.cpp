@@ -6,6 +6,7 @@
 #include "dbase/index/IndexFile.h"
 #include "dbase/trans/Transaction.h"
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -799,9 +800,9 @@ TEST_F(TableTest, ANamedTemporaryTableHasItsTagsAndVanishesOnClose) {
     EXPECT_FALSE(FileExists(Path("NAMED.MDX")));
 }
 
-// In shared use every read goes to the file: another user's change shows at
-// the very next read, however soon it comes.
-TEST_F(TableTest, AnotherUsersChangeShowsAtTheNextRead) {
+// In shared use a read that does not continue a scan goes to the file, and
+// so does a read under a lock: another user's change shows there at once.
+TEST_F(TableTest, AnotherUsersChangeShowsAtTheNextReadThatIsNoScan) {
     TableHandle* t = CreateFour();
     for (const char* n : {"A", "B", "C", "D", "E"}) AppendName(t, n);
     tableClose(t);
@@ -810,19 +811,24 @@ TEST_F(TableTest, AnotherUsersChangeShowsAtTheNextRead) {
     TableHandle* reader = tableOpen(&ctx, Path("FOUR"));
     TableHandle* writer = tableOpen(&other, Path("FOUR"));
     ASSERT_TRUE(reader && writer);
-    ASSERT_EQ(tableTop(reader), 0);
-    for (long r = 2; r <= 5; ++r) {
+    auto change = [&](long r, const char* name) {
         ASSERT_EQ(tableGo(writer, r), 0);
         ASSERT_EQ(tableLock(writer, r), 0);
-        fieldAssign(tableField(writer, "NAME"), std::string(1, char('0' + r)).c_str());
+        fieldAssign(tableField(writer, "NAME"), name);
         ASSERT_EQ(tableUnlock(writer), 0);
-        ASSERT_EQ(tableSkip(reader, 1), 0);
+    };
+    ASSERT_EQ(tableTop(reader), 0); // a scan starts: the records behind are read with it
+    for (long r : {5L, 3L}) {
+        change(r, std::to_string(r).c_str());
+        ASSERT_EQ(tableGo(reader, r), 0);
         EXPECT_EQ(fieldStr(tableField(reader, "NAME"))[0], char('0' + r)) << "record " << r;
     }
-    ASSERT_EQ(tableGo(writer, 1), 0);
-    ASSERT_EQ(tableLock(writer, 1), 0);
-    fieldAssign(tableField(writer, "NAME"), "Q");
-    ASSERT_EQ(tableUnlock(writer), 0);
+    change(4, "4");
+    ASSERT_EQ(tableLock(reader, 4), 0);
+    ASSERT_EQ(tableSkip(reader, 1), 0);
+    EXPECT_EQ(fieldStr(tableField(reader, "NAME"))[0], '4');
+    ASSERT_EQ(tableUnlock(reader), 0);
+    change(1, "Q");
     ASSERT_EQ(tableTop(reader), 0);
     EXPECT_EQ(fieldStr(tableField(reader, "NAME"))[0], 'Q');
     tableClose(writer);
@@ -839,19 +845,15 @@ struct CountingCalls : FileSystemCalls {
     }
 };
 
-// Where no one else can write, a scan reads many records at a time, and the
-// table's own writes through another handle still show at once.
-TEST_F(TableTest, OnlyAFileNoOneElseWritesIsReadAhead) {
+// A scan reads many records at a time, in shared use too, and the table's
+// own writes through another handle still show at once.
+TEST_F(TableTest, AScanReadsManyRecordsAtATime) {
     TableHandle* t = CreateFour();
     for (int i = 0; i < 200; ++i) AppendName(t, "A");
     tableClose(t);
-    struct Case {
-        int accessMode;
-        bool readAhead;
-    };
-    for (Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
-        SCOPED_TRACE(c.accessMode);
-        ctx.accessMode = c.accessMode;
+    for (int accessMode : {0, 1, 2}) {
+        SCOPED_TRACE(accessMode);
+        ctx.accessMode = accessMode;
         ctx.singleOpen = 0;
         TableHandle* a = tableOpen(&ctx, Path("FOUR"));
         TableHandle* b = tableOpen(&ctx, Path("FOUR"));
@@ -862,8 +864,7 @@ TEST_F(TableTest, OnlyAFileNoOneElseWritesIsReadAhead) {
         for (int rc = tableTop(a); rc == 0; rc = tableSkip(a, 1)) ++seen;
         setFileSystemCalls(nullptr);
         EXPECT_EQ(seen, 200);
-        if (c.readAhead) EXPECT_LT(calls.reads, 20);
-        else EXPECT_GE(calls.reads, 200);
+        EXPECT_LT(calls.reads, 20);
         ASSERT_EQ(tableTop(a), 0);
         ASSERT_EQ(tableGo(b, 2), 0);
         fieldAssign(tableField(b, "NAME"), "Z");
@@ -873,6 +874,97 @@ TEST_F(TableTest, OnlyAFileNoOneElseWritesIsReadAhead) {
         fieldAssign(tableField(b, "NAME"), "A");
         tableClose(b);
         tableClose(a);
+    }
+}
+
+// Another user's pack at the moment a reader's records are read: it runs
+// when the read starts, or after its first half, and may die with its mark
+// set after its first move.
+struct PackAtRead : FileSystemCalls {
+    int readerFd = -1, packerFd = -1;
+    int64_t records = 0; // where the records start
+    bool split = false, dies = false;
+    std::function<void()> pack;
+    bool fired = false;
+    int moves = 0;
+    ssize_t Pread(int fd, void* buf, size_t len, off_t pos) override {
+        if (fired || fd != readerFd || pos < records) return FileSystemCalls::Pread(fd, buf, len, pos);
+        fired = true;
+        size_t first = split ? len / 2 : 0;
+        ssize_t a = FileSystemCalls::Pread(fd, buf, first, pos);
+        pack();
+        ssize_t b = FileSystemCalls::Pread(fd, static_cast<char*>(buf) + first, len - first, pos + off_t(first));
+        return a < 0 || b < 0 ? -1 : a + b;
+    }
+    ssize_t Pwrite(int fd, const void* buf, size_t len, off_t pos) override {
+        if (dies && fd == packerFd && pos >= records && ++moves == 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return FileSystemCalls::Pwrite(fd, buf, len, pos);
+    }
+};
+
+// The reader never takes records a pack half moved: the header's mark and
+// pack number are looked at after the read, and a read a pack came through
+// is done again.
+TEST_F(TableTest, APackBetweenAReadersCheckAndItsReadNeverReachesIt) {
+    struct Case {
+        const char* name;
+        bool dies;
+        std::vector<std::string> seen; // what a scan from the top finds
+    };
+    const std::vector<std::string> packed = {"A", "C", "D", "E", "F", "G", "H", "I", "J"};
+    for (const Case& c : {Case{"DIES", true, {}}, Case{"CAMEWENT", false, packed}}) {
+        SCOPED_TRACE(c.name);
+        TableHandle* t = CreateFour(c.name);
+        ASSERT_NE(t, nullptr);
+        // Enough records behind the deleted one for the pack to move them in
+        // several steps.
+        for (char n = 'A'; n <= 'J'; ++n) AppendName(t, std::string(1, n).c_str());
+        for (int i = 0; i < (c.dies ? 60 : 0); ++i) AppendName(t, "X");
+        ASSERT_EQ(tableGo(t, 2), 0);
+        ASSERT_EQ(tableDelete(t), 0);
+        ASSERT_EQ(tableClose(t), 0);
+        EngineContext p;
+        ASSERT_EQ(engineInit(&p), 0);
+        p.errOff = ctx.errOff = 1;
+        p.packBufferSize = 1024;
+        TableHandle* reader = tableOpen(&ctx, Path(c.name));
+        TableHandle* packer = tableOpen(&p, Path(c.name));
+        ASSERT_TRUE(reader && packer);
+        PackAtRead calls;
+        calls.readerFd = reader->file->data.fd;
+        calls.packerFd = packer->file->data.fd;
+        calls.records = reader->file->headerLen;
+        calls.split = !c.dies;
+        calls.dies = c.dies;
+        int packed_rc = 1;
+        calls.pack = [&] {
+            packed_rc = tablePack(packer);
+            calls.dies = false;
+            p.errorCode = 0;
+            tableClose(packer);
+        };
+        setFileSystemCalls(&calls);
+        if (c.dies) {
+            EXPECT_EQ(tableGo(reader, 7), e4packUnfinished);
+            EXPECT_NE(packed_rc, 0);
+        } else {
+            std::vector<std::string> seen;
+            for (int rc = tableTop(reader); rc == 0; rc = tableSkip(reader, 1)) {
+                EXPECT_EQ(tableDeleted(reader), 0) << tableRecNo(reader);
+                seen.push_back(std::string(fieldStr(tableField(reader, "NAME")), 1));
+            }
+            EXPECT_EQ(packed_rc, 0);
+            EXPECT_EQ(seen, c.seen);
+        }
+        setFileSystemCalls(nullptr);
+        EXPECT_TRUE(calls.fired);
+        ctx.errorCode = 0;
+        ctx.errOff = 0;
+        tableClose(reader);
+        engineInitUndo(&p);
     }
 }
 

@@ -120,7 +120,10 @@ int IndexLockAll(TableHandle* t, bool* took) {
         if (i->state->lockOwner != 0 && i->state->lockOwner != t->serial) return r4locked;
     // Each file is tried once a round and a refusal gives back those taken:
     // nobody holds one index file while waiting for another.
+    // Users appending without pause take the index lock again at once:
+    // after the first refusal the wait is marked, and they give way.
     int attempts = ctx->lockAttempts;
+    bool marked = false;
     for (int round = 1;; ++round) {
         std::vector<IndexFileState*> taken;
         int rc = 0;
@@ -134,10 +137,18 @@ int IndexLockAll(TableHandle* t, bool* took) {
         ctx->lockAttempts = attempts;
         if (rc == 0) {
             *took = !taken.empty();
+            tableWaitMarkDrop(t, marked);
             return 0;
         }
         for (IndexFileState* done : taken) IndexUnlock(done, t);
-        if (rc != r4locked || (attempts >= 0 && round >= std::max(attempts, 1))) return rc;
+        if (rc == r4locked && !marked && (attempts < 0 || attempts > round)) {
+            int mrc = tableWaitMark(t, &marked);
+            if (mrc < 0) rc = mrc;
+        }
+        if (rc != r4locked || (attempts >= 0 && round >= std::max(attempts, 1))) {
+            tableWaitMarkDrop(t, marked);
+            return rc;
+        }
         enginePump(ctx->lockDelay);
     }
 }
