@@ -181,17 +181,7 @@ int MarkIndexChanging(EngineContext* ctx, TableFile* f, const unsigned char* tab
     if (!(tableHead[28] & 1)) return 0;
     const std::string path = fileResolveName(SideName(f->fullName, "MDX"));
     if (!FileExists(path)) return 0;
-    EngineFile index;
-    int savedOpen = ctx->errOpen;
-    ctx->errOpen = 1;
-    int rc = fileOpen(&index, ctx, path);
-    ctx->errOpen = savedOpen;
-    if (rc != 0) return rc < 0 ? rc : e4open;
-    const unsigned char mark = 1;
-    rc = fileWrite(&index, kIndexChangingByte, &mark, 1);
-    if (rc == 0) rc = fileFlush(&index);
-    int crc = fileClose(&index);
-    return rc < 0 ? rc : crc;
+    return ctx->tableIndex->markFileChanging(ctx, path);
 }
 
 // The pack's side file while the pack runs: one that is left behind by a
@@ -288,7 +278,26 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
     int crc = fileClose(&side);
     if (rc == 0) rc = crc;
     if (rc == 0 && drop && !RemoveFile(path)) rc = engineError(ctx, e4remove, L4tableOpen, path.c_str());
+    if (rc == 0 && drop) rc = fileSyncDirectory(ctx, path);
     return rc;
+}
+
+// Whether a file named like the side file begins as one of ours (or as one
+// a pack died creating, too short to tell): only such a file needs the
+// table's file lock.
+int SideFileOurs(EngineContext* ctx, const std::string& path) {
+    EngineFile side;
+    int savedOpen = ctx->errOpen;
+    ctx->errOpen = 1;
+    int rc = fileOpen(&side, ctx, path);
+    ctx->errOpen = savedOpen;
+    if (rc != 0) return rc < 0 ? rc : e4open;
+    char magic[sizeof kPackMagic];
+    int64_t got = fileRead(&side, 0, magic, sizeof magic);
+    int crc = fileClose(&side);
+    if (got < 0) return int(got);
+    if (crc < 0) return crc;
+    return std::memcmp(magic, kPackMagic, size_t(got)) == 0 ? 1 : 0;
 }
 
 } // namespace
@@ -301,9 +310,15 @@ int PackMarkWait(TableFile* f, int location) {
         int rc = fileReadAll(&f->data, kPackMarkPos, &mark, 1);
         if (rc < 0) return rc;
         if (mark != kPackMark) return 0;
-        // A pack at work holds the whole file, the append byte with it.
-        bool atWork = f->fileLockOwner == 0 && f->appendLockOwner == 0 && f->accessMode == 0 &&
-                      fileLockedElsewhere(&f->data, kLockAppend, 1);
+        // A pack at work holds the whole file, the append byte with it; one
+        // that has the table alone for writing (access mode 1 or 2) holds
+        // no byte, but its share mode: the table is in exclusive use.
+        const bool exclusive = f->accessMode == 0 && fileWriteDeniedElsewhere(&f->data);
+        if (exclusive && location == L4tableOpen) return engineError(ctx, e4open, L4tableOpen, f->data.name.c_str());
+        bool atWork = exclusive || (f->fileLockOwner == 0 && f->appendLockOwner == 0 && f->accessMode == 0 &&
+                                    fileLockedElsewhere(&f->data, kLockAppend, 1));
+        if (exclusive && attempts >= 0 && tries >= std::max(attempts, 1))
+            return engineError(ctx, e4lock, location, f->data.name.c_str());
         if (!atWork || (attempts >= 0 && tries >= std::max(attempts, 1)))
             return engineError(ctx, e4packUnfinished, location, EngineText(IDS_PACKEN_BEIM_OEFFNEN), f->data.name.c_str());
         enginePump(ctx->lockDelay);
@@ -319,7 +334,13 @@ int PackRecover(EngineContext* ctx, TableFile* f) {
     unsigned char mark = 0;
     int rc = fileReadAll(&f->data, kPackMarkPos, &mark, 1);
     if (rc < 0) return rc;
-    if (mark != kPackMark && !FileExists(path)) return 0;
+    if (mark != kPackMark) {
+        if (!FileExists(path)) return 0;
+        if ((rc = SideFileOurs(ctx, path)) <= 0) {
+            if (rc == 0) NoteForeign(ctx, path);
+            return rc;
+        }
+    }
     const bool shared = f->data.accessMode == 0;
     if (shared) {
         rc = fileLock(&f->data, kLockFileStart, kLockFileLen);
@@ -411,12 +432,14 @@ int tablePack(TableHandle* t) {
         PackHeadImage(head, image);
         if ((rc = fileSeqWriteFlush(&w)) < 0 || (rc = fileFlush(&side.file)) < 0) return rc;
         if ((rc = fileWrite(&side.file, 0, image, kPackHeadLen)) < 0 || (rc = fileFlush(&side.file)) < 0) return rc;
+        // Its name reaches the disk before the mark that sends the next open to it.
+        if ((rc = fileSyncDirectory(ctx, side.file.name)) < 0) return rc;
         side.complete = true;
         // From here on the pack is finished, by us or by the next open.
         if ((rc = WriteMark(f, head.number)) < 0) return rc;
         if ((rc = PackApply(f, &side.file, head, rbuf.data(), size)) < 0) return rc;
         if ((rc = fileFlush(&f->data)) < 0 || (rc = WriteMark(f, 0)) < 0) return rc;
-        if ((rc = side.Remove()) < 0) return rc;
+        if ((rc = side.Remove()) < 0 || (rc = fileSyncDirectory(ctx, side.file.name)) < 0) return rc;
     } else {
         // Nothing moves; only what lies behind the last record goes.
         const char eof = 0x1A;

@@ -657,6 +657,20 @@ int IndexMarkChanging(IndexFileState* state) {
     return 0;
 }
 
+int indexFileMarkChanging(EngineContext* ctx, const std::string& path) {
+    EngineFile index;
+    int savedOpen = ctx->errOpen;
+    ctx->errOpen = 1;
+    int rc = fileOpen(&index, ctx, path);
+    ctx->errOpen = savedOpen;
+    if (rc != 0) return rc < 0 ? rc : e4open;
+    const unsigned char mark = 1;
+    rc = fileWrite(&index, kIndexChangingByte, &mark, 1);
+    if (rc == 0) rc = fileFlush(&index);
+    int crc = fileClose(&index);
+    return rc < 0 ? rc : crc;
+}
+
 int indexFlush(IndexFileState* state) {
     int rc = indexFileFlush(state);
     int frc = fileFlush(&state->file);

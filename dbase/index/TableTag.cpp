@@ -490,10 +490,14 @@ static const TagInfo* TakeUniqueCodes(TableHandle* t, const TagInfo* tags) {
     return nullptr;
 }
 
+// Before a pack moves a record: on the disk, or a power loss could leave
+// the moved records under keys that still look sound.
 static int MarkChanging(TableHandle* t) {
     int rc = 0;
-    for (IndexFile* index : t->indexes)
-        if (!index->state->damaged && (rc = IndexMarkChanging(index->state)) < 0) return rc;
+    for (IndexFile* index : t->indexes) {
+        if (index->state->damaged) continue;
+        if ((rc = IndexMarkChanging(index->state)) < 0 || (rc = fileFlush(&index->state->file)) < 0) return rc;
+    }
     return 0;
 }
 
@@ -516,6 +520,7 @@ const TableIndex* tableIndexCalls() {
         .unlockAll = IndexUnlockAll,
         .markChanging = MarkChanging,
         .reindex = tableReindex,
+        .markFileChanging = indexFileMarkChanging,
     };
     return &calls;
 }
