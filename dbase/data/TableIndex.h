@@ -24,6 +24,10 @@ struct TableIndex {
     // the description whose tag the table lacks, or null.
     const TagInfo* (*takeUniqueCodes)(TableHandle* t, const TagInfo* tags);
     int (*close)(TableHandle* t);
+    // A flush: flushStart puts the index files' changing marks on the disk
+    // (and takes their locks, *took, unless the table holds them), flush
+    // writes and syncs the keys and clears the marks.
+    int (*flushStart)(TableHandle* t, bool* took);
     int (*flush)(TableHandle* t);
 
     // Top (bottom) and skips in the order of the selected tag.

@@ -672,7 +672,14 @@ int indexFileMarkChanging(EngineContext* ctx, const std::string& path) {
 }
 
 int indexFlush(IndexFileState* state) {
-    int rc = indexFileFlush(state);
+    // The keys reach the disk before the header that clears the mark.
+    int rc = 0;
+    if (state->changing) {
+        for (auto& tag : state->tags)
+            if (rc == 0) rc = TagFlush(tag.get());
+        if (rc == 0) rc = fileFlush(&state->file);
+    }
+    if (rc == 0) rc = indexFileFlush(state);
     int frc = fileFlush(&state->file);
     return rc < 0 ? rc : frc;
 }

@@ -501,6 +501,19 @@ static int MarkChanging(TableHandle* t) {
     return 0;
 }
 
+// Before a flush's records reach the disk, the index files' marks do, under
+// their locks: a power loss between the two has the next open rebuild them.
+static int FlushStart(TableHandle* t, bool* took) {
+    int rc = IndexLockAll(t, took);
+    if (rc != 0) return rc;
+    for (IndexFile* index : t->indexes) {
+        if (index->state->damaged) continue;
+        if ((rc = IndexMarkChanging(index->state)) < 0 || (rc = fileFlush(&index->state->file)) < 0) break;
+    }
+    if (rc != 0 && *took) IndexUnlockAll(t);
+    return rc;
+}
+
 const TableIndex* tableIndexCalls() {
     static const TableIndex calls{
         .openProduction = OpenProduction,
@@ -508,6 +521,7 @@ const TableIndex* tableIndexCalls() {
         .markTemporary = MarkTemporary,
         .takeUniqueCodes = TakeUniqueCodes,
         .close = tableIndexClose,
+        .flushStart = FlushStart,
         .flush = tableIndexFlush,
         .top = tableTagTop,
         .skip = tableTagSkip,
