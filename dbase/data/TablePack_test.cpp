@@ -9,6 +9,7 @@
 #include "platform/NumText.h"
 
 #include <functional>
+#include <map>
 
 #include <unistd.h>
 #include <set>
@@ -419,6 +420,60 @@ TEST_F(TablePackTest, TheReplayHasTheIndexLayerMarkTheIndexFile) {
     ExpectPacked(t);
     EXPECT_EQ(tableClose(t), 0);
     ctx.tableIndex = tableIndexCalls();
+}
+
+// A pack cut short whose side file went (a copy that took only the table's
+// three files): refused at every open until the repair keeps every record
+// once, each with its memo or, where its memo leads nowhere, none.
+TEST_F(TablePackTest, ARepairKeepsEveryRecordOfAPackWhoseSideFileIsGone) {
+    KillWhileMoving();
+    ASSERT_TRUE(RemoveFile(Path("P.PCK")));
+    std::string dbf = Read("P.DBF");
+    const size_t headerLen = test::Word(dbf, 8), recLen = test::Word(dbf, 10);
+    dbf.replace(headerLen + 4 * recLen + 19, 10, "  99999999");
+    Write("P.DBF", dbf);
+    ctx.errOff = 1;
+    EXPECT_EQ(tableOpen(&ctx, Path("P")), nullptr);
+    EXPECT_EQ(ctx.errorCode, e4packUnfinished);
+    ctx.errorCode = 0;
+    PackRepairReport report;
+    ASSERT_EQ(tablePackRepair(&ctx, Path("P"), &report), 0) << ctx.errorCode;
+    EXPECT_GT(report.copies, 0);
+    EXPECT_EQ(report.unreadable, 0);
+    EXPECT_EQ(report.memosCleared, 1);
+    EXPECT_FALSE(FileExists(Path("P.RPK")));
+    TableHandle* t = tableOpen(&ctx, Path("P"));
+    ASSERT_NE(t, nullptr) << ctx.errorCode;
+    EXPECT_EQ(tableRecCount(t), report.kept);
+    std::map<std::string, int> seen;
+    Field* m = tableField(t, "M");
+    for (long r = 1; r <= tableRecCount(t); ++r) {
+        ASSERT_EQ(tableGo(t, r), 0);
+        const std::string match = fieldStr(tableField(t, "MATCH"));
+        if (tableDeleted(t)) {
+            EXPECT_EQ(std::find(kept.begin(), kept.end(), match), kept.end()) << match;
+            continue;
+        }
+        ++seen[match];
+        std::string memo(fieldMemoPtr(m), fieldMemoLen(m));
+        EXPECT_EQ(memo.substr(0, 7), match == "K00005    " ? "" : match.substr(0, 6) + ":") << match;
+    }
+    for (const auto& k : kept) EXPECT_EQ(seen[k], 1) << k;
+    TagHandle* tag = tableTag(t, "PRIMARY");
+    ASSERT_NE(tag, nullptr);
+    tableTagSelect(t, tag);
+    long listed = 0;
+    for (int rc = tableTop(t); rc == 0 && !tableEof(t); rc = tableSkip(t, 1)) ++listed;
+    EXPECT_EQ(listed, tableRecCount(t));
+    tableTagSelect(t, nullptr);
+    // With its memo written again and packed now, it is what the pack
+    // would have left.
+    ASSERT_EQ(tableGo(t, 5), 0);
+    ASSERT_EQ(fieldStr(tableField(t, "MATCH")), "K00005    ");
+    ASSERT_EQ(fieldMemoAssignN(m, "K00005:", 7), 0);
+    ASSERT_EQ(tablePack(t), 0);
+    ExpectPacked(t);
+    EXPECT_EQ(tableClose(t), 0);
 }
 
 // A rebuild killed between its header and the cut of the file.
