@@ -469,7 +469,7 @@ TEST_F(TablePackTest, ARepairKeepsEveryRecordOfAPackWhoseSideFileIsGone) {
     // With its memo written again and packed now, it is what the pack
     // would have left.
     ASSERT_EQ(tableGo(t, 5), 0);
-    ASSERT_EQ(fieldStr(tableField(t, "MATCH")), "K00005    ");
+    ASSERT_EQ(std::string(fieldStr(tableField(t, "MATCH"))), "K00005    ");
     ASSERT_EQ(fieldMemoAssignN(m, "K00005:", 7), 0);
     ASSERT_EQ(tablePack(t), 0);
     ExpectPacked(t);
