@@ -559,8 +559,7 @@ int tablePackRepair(EngineContext* ctx, const std::string& name, PackRepairRepor
         EngineFile* f;
         const bool* done;
         ~TempCloser() {
-            if (!f->isOpen) return;
-            fileClose(f);
+            if (f->isOpen) fileClose(f);
             if (!*done) RemoveFile(f->name);
         }
     } closeTemp{&out, &done};
