@@ -9,7 +9,9 @@
 #include "dbase/index/TableTag.h"
 #include "dbase/trans/Transaction.h"
 #include "platform/NumText.h"
+#include "testsupport/dbase/PowerLoss.h"
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -468,6 +470,147 @@ TEST_F(CrashTest, APackKilledAtFiftyPointsLeavesTheTableBeforeOrAfterIt) {
                         "kills, %d times after a refusal and a new open\n",
                         how.c_str(), asBefore + asAfter, asBefore, asAfter, secondAppended, refused);
         }
+    }
+}
+
+// A power loss in or after a pack keeps of each file only what was synced,
+// and of the folder only the names it held when it was synced. The writes
+// and syncs of a pack, its rebuild and close (and of a second user that
+// appends before, while and after the table is packed) are recorded and the
+// files laid as a power loss after each sync would leave them: the next
+// open finds every record once, each acknowledged append among them, every
+// memo whole and every tag right.
+TEST_F(CrashTest, APowerLossAtAnySyncOfAPackKeepsEveryAcknowledgedRecord) {
+    constexpr long kRecords = 400;
+    const FieldInfo fields[] = {{"MATCH", 'C', 10, 0, 0}, {"N", 'N', 8, 0, 0}, {"M", 'M', 10, 0, 0}, {}};
+    const TagInfo tags[] = {{"PRIMARY", "MATCH", nullptr, 0, 0}, {"AMOUNT", "N", nullptr, 0, 10}, {}};
+    struct Config {
+        const char* how;
+        int mode;
+        bool second;
+    };
+    const Config configs[] = {{"alone, shared", 0, false}, {"alone, exclusive", 2, false}, {"with a second user", 0, true}};
+    std::mt19937 random(20261213);
+    for (const Config& cfg : configs) {
+        struct Known {
+            std::string memo;
+            bool deleted = false, appended = false;
+        };
+        std::map<std::string, Known> known;
+        for (const char* ext : {"DBF", "MDX", "DBT", "PCK"}) RemoveFile(Path(std::string("POWER.") + ext));
+        {
+            TableHandle* t = tableCreate(&ctx, Path("POWER"), fields, tags);
+            ASSERT_NE(t, nullptr);
+            for (long i = 1; i <= kRecords; ++i) {
+                std::string match = vx::Format("K%05ld", long(random() % 100000));
+                match += vx::Format("%04ld", i).substr(0, size_t(10 - match.size()));
+                Known k;
+                if (random() % 3 != 0) k.memo = match + ":" + std::string(random() % 900, char('a' + i % 26));
+                ASSERT_EQ(tableAppendStart(t, false), 0);
+                fieldAssign(tableField(t, "MATCH"), match.c_str());
+                fieldAssignLong(tableField(t, "N"), long(random() % 5000));
+                if (!k.memo.empty()) fieldMemoAssignN(tableField(t, "M"), k.memo.data(), uint32_t(k.memo.size()));
+                ASSERT_EQ(tableAppend(t), 0);
+                known[match] = k;
+            }
+            for (long i = 11; i <= kRecords; ++i) {
+                if (random() % 3 != 0) continue;
+                ASSERT_EQ(tableGo(t, i), 0);
+                known[fieldStr(tableField(t, "MATCH"))].deleted = true;
+                ASSERT_EQ(tableDelete(t), 0);
+            }
+            ASSERT_EQ(tableClose(t), 0);
+        }
+        test::PowerLossRecorder rec(dir);
+        setFileSystemCalls(&rec);
+        EngineContext a, b;
+        engineInit(&a);
+        a.accessMode = cfg.mode;
+        a.packBufferSize = 2048;
+        a.lockAttempts = 20;
+        TableHandle* ta = tableOpen(&a, Path("POWER"));
+        TableHandle* tb = nullptr;
+        if (cfg.second) {
+            engineInit(&b);
+            b.lockAttempts = 20;
+            tb = tableOpen(&b, Path("POWER"));
+        }
+        // An append is acknowledged once its flush returned.
+        auto append = [&](int k) {
+            std::string key = vx::Format("B%09d", k);
+            std::string memo = key + ":" + std::string(size_t(37 * k % 500), 'b');
+            bool done = tableAppendStart(tb, false) == 0 && fieldAssign(tableField(tb, "MATCH"), key.c_str()) == 0 &&
+                        fieldAssignLong(tableField(tb, "N"), k) == 0 &&
+                        fieldMemoAssignN(tableField(tb, "M"), memo.data(), uint32_t(memo.size())) == 0 &&
+                        tableAppend(tb) == 0 && tableFlush(tb) == 0 && tableReleaseLocks(tb) == 0;
+            Known appended;
+            appended.memo = memo;
+            appended.appended = true;
+            known[key] = appended;
+            if (done) rec.Note(key);
+        };
+        bool recorded = ta != nullptr && (!cfg.second || tb != nullptr);
+        if (recorded && cfg.second)
+            for (int k = 0; k < 3; ++k) append(k);
+        recorded = recorded && tablePack(ta) == 0;
+        rec.Note("packed");
+        recorded = recorded && tableReleaseLocks(ta) == 0;
+        if (recorded && cfg.second)
+            for (int k = 3; k < 6; ++k) append(k);
+        recorded = recorded && tableClose(ta) == 0;
+        if (recorded && cfg.second) {
+            for (int k = 6; k < 8; ++k) append(k);
+            recorded = tableClose(tb) == 0;
+        }
+        setFileSystemCalls(nullptr);
+        engineInitUndo(&a);
+        if (cfg.second) engineInitUndo(&b);
+        ASSERT_TRUE(recorded) << cfg.how;
+        std::vector<size_t> points = rec.SyncPoints();
+        points.push_back(rec.ops().size());
+        int asBefore = 0, asAfter = 0;
+        long ackedSeen = 0;
+        for (size_t point : points) {
+            const std::string where = std::string(cfg.how) + ", power lost after step " + std::to_string(point) +
+                                      " of " + std::to_string(rec.ops().size());
+            rec.Lay(rec.StateAfter(point));
+            std::vector<std::string> notes = rec.NotesBefore(point);
+            const bool packed = std::find(notes.begin(), notes.end(), "packed") != notes.end();
+            std::set<std::string> acked(notes.begin(), notes.end());
+            acked.erase("packed");
+            TableHandle* t = tableOpen(&ctx, Path("POWER"));
+            ASSERT_NE(t, nullptr) << where << ": " << ctx.errorCode;
+            EXPECT_FALSE(FileExists(Path("POWER.PCK"))) << where;
+            std::map<std::string, int> seen;
+            long deletedSeen = 0;
+            Field* m = tableField(t, "M");
+            for (long r = 1; r <= tableRecCount(t); ++r) {
+                ASSERT_EQ(tableGo(t, r), 0) << where;
+                const std::string match = fieldStr(tableField(t, "MATCH"));
+                auto k = known.find(match);
+                ASSERT_NE(k, known.end()) << where << ": record " << r << " is " << match;
+                EXPECT_EQ(++seen[match], 1) << where << ": " << match << " twice";
+                EXPECT_EQ(tableDeleted(t) != 0, k->second.deleted) << where << ": " << match;
+                deletedSeen += k->second.deleted;
+                EXPECT_EQ(std::string(fieldMemoPtr(m), fieldMemoLen(m)), k->second.memo) << where << ": " << match;
+            }
+            for (const auto& [match, k] : known) {
+                if (k.appended && !acked.count(match)) continue;
+                if (k.deleted && (deletedSeen == 0 || seen.count(match))) continue;
+                EXPECT_EQ(seen.count(match), 1u) << where << ": " << match << " lost";
+            }
+            ackedSeen += long(acked.size());
+            (deletedSeen == 0 ? asAfter : asBefore)++;
+            if (packed) {
+                EXPECT_EQ(deletedSeen, 0) << where << ": the pack returned";
+            }
+            ExpectTagsAgree(t, where);
+            ASSERT_EQ(tableClose(t), 0) << where;
+            if (HasFailure()) return;
+        }
+        std::printf("%s: power lost at %zu points, %d left as before the pack, %d as after; %ld acknowledged appends "
+                    "found\n",
+                    cfg.how, points.size(), asBefore, asAfter, ackedSeen);
     }
 }
 

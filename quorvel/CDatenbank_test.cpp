@@ -334,4 +334,38 @@ TEST_F(Datenbank, ADamagedAddressTableIsReportedOnce) {
     EXPECT_EQ(db.Adressen(), nullptr);
 }
 
+// A copy that took the address table's files but not the side file of a
+// pack cut short: the message names the table and offers the repair; "Nein"
+// changes nothing, "Ja" keeps every address and opens the table.
+TEST_F(Datenbank, AnAddressTableWhosePackLostItsSideFileIsRepairedWhenTheUserAgrees) {
+    ASSERT_EQ(Open(), 0);
+    db.Schliessen();
+    {
+        vx::EngineContext ctx;
+        ASSERT_EQ(vx::engineInit(&ctx), 0);
+        vx::TableHandle* t = vx::tableOpen(&ctx, Path("db/ADRESSE"));
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(vx::tableAppendBlank(t), 0);
+        ASSERT_EQ(vx::tableClose(t), 0);
+    }
+    std::string dbf = Read("db/ADRESSE.DBF");
+    dbf.replace(14, 6, std::string("P\0\x11\x22\x33\x44", 6));
+    vx::WriteFileAtomic(Path("db/ADRESSE.DBF"), dbf);
+    const size_t before = Shown().size();
+    messages.service.answers = {vx::IDOK, vx::IDNO};  // the engine's report, then the question
+    EXPECT_NE(Open(), 0);
+    db.Schliessen();
+    ASSERT_GT(Shown().size(), before);
+    const std::string& asked = Shown().back().text;
+    EXPECT_NE(asked.find("ADRESSE"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("repariert"), std::string::npos) << asked;
+    EXPECT_TRUE(Read("db/ADRESSE.DBF") == dbf);
+    messages.service.answers = {vx::IDOK, vx::IDYES};
+    ASSERT_EQ(Open(), 0);
+    ASSERT_NE(db.Adressen(), nullptr);
+    EXPECT_EQ(vx::tableRecCount(db.Adressen()->Handle()), 3);
+    EXPECT_NE(Shown().back().text.find("ADRESSE"), std::string::npos) << Shown().back().text;
+    EXPECT_NE(Shown().back().text.find("3 Datensätze erhalten"), std::string::npos) << Shown().back().text;
+}
+
 } // namespace

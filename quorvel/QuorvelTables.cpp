@@ -66,6 +66,28 @@ bool HasTags(TableHandle* t, const TagInfo* tags) {
     return all;
 }
 
+// A table whose pack was cut short and whose side file is gone is refused
+// at every open: the user may have it repaired; the default changes nothing.
+TableHandle* OfferPackRepair(EngineContext* ctx, const std::string& path) {
+    const std::string base = NormalizeSlashes(path);
+    if (ctx->errorCode != e4packUnfinished || FileExists(ResolveNoCase(base + ".PCK"))) return nullptr;
+    const std::string shown = PathForDisplay(base);
+    if (ShowMessage(Format(QuorvelString(IDS_QV_PACK_REPAIR_ASK), shown), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+        IDYES)
+        return nullptr;
+    const int refused = ctx->errorCode;
+    ctx->errorCode = 0;
+    PackRepairReport report;
+    if (tablePackRepair(ctx, path, &report) != 0) {
+        if (ctx->errorCode == 0) ctx->errorCode = refused;
+        return nullptr;
+    }
+    ShowMessage(Format(QuorvelString(IDS_QV_PACK_REPAIRED), shown, report.kept, report.copies, report.memosCleared,
+                       report.unreadable),
+                MB_OK | MB_ICONINFORMATION);
+    return tableOpen(ctx, path);
+}
+
 } // namespace
 
 int CQuorvelTable::Open(EngineContext* ctx, const std::string& path) {
@@ -121,6 +143,7 @@ TableHandle* CQuorvelTable::OpenOrCreate(EngineContext* ctx, const std::string& 
     if (!ReportsOpenFailure() && !present) ctx->errOpen = 0;
 
     TableHandle* t = tableOpen(ctx, path);
+    if (!t && present) t = OfferPackRepair(ctx, path);
     const bool opened = t != nullptr;
     std::string notice;
     if (!t && !present && SetAsideLeftovers(path, notice)) {

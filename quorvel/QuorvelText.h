@@ -72,6 +72,9 @@ enum QuorvelText : unsigned {
     IDS_QV_CONVERT_NOT_REPLACED = 30114,  // path, file
     IDS_QV_CONVERT_NO_TEMP_DIR = 30115,
     IDS_QV_CONVERT_NOT_COPIED = 30116,
+    // A table whose pack was cut short and whose side file is gone.
+    IDS_QV_PACK_REPAIR_ASK = 30117,  // path
+    IDS_QV_PACK_REPAIRED = 30118,    // path, kept, copies, memos cleared, unreadable
     // Reading the place list and building the place table from it.
     IDS_QV_PLACES_LINE = 30120,  // line number, problem
     IDS_QV_PLACES_LAND_OPEN = 30121,

@@ -184,6 +184,20 @@ int tableAppendBlank(TableHandle* t);
 
 int tablePack(TableHandle* t);
 
+// What the repair of a table whose pack was cut short without its side
+// file found.
+struct PackRepairReport {
+    long kept = 0;         // records kept, deleted ones among them
+    long copies = 0;       // records the pack had left twice, once dropped
+    long unreadable = 0;   // records neither live nor deleted, dropped
+    long memosCleared = 0; // memo references that led nowhere, cleared
+};
+// For a table marked as being packed whose side file is gone: keeps every
+// readable record (a copy the moves left behind once), clears memo
+// references that lead nowhere, clears the mark and rebuilds the index. The
+// table must not be open anywhere; 0, or an error with nothing changed.
+int tablePackRepair(EngineContext* ctx, const std::string& name, PackRepairReport* report);
+
 int tableUpdate(TableHandle* t);
 int tableUpdateRecord(TableHandle* t, bool unlock);
 int tableFlushData(TableHandle* t);

@@ -3,15 +3,13 @@
 // the data layer reaches its tables' tags and keys only through them.
 #pragma once
 
+#include <string>
+
 namespace vx {
 
+struct EngineContext;
 struct TableHandle;
 struct TagInfo;
-
-// A header byte of an index file the format leaves zero: set on disk while
-// the keys may disagree with the records, cleared once both are written. A
-// pack's replay sets it in a file it does not open as an index.
-constexpr int kIndexChangingByte = 47;
 
 struct TableIndex {
     // Opens the production index of a table just opened; false with the
@@ -26,6 +24,10 @@ struct TableIndex {
     // the description whose tag the table lacks, or null.
     const TagInfo* (*takeUniqueCodes)(TableHandle* t, const TagInfo* tags);
     int (*close)(TableHandle* t);
+    // A flush: flushStart puts the index files' changing marks on the disk
+    // (and takes their locks, *took, unless the table holds them), flush
+    // writes and syncs the keys and clears the marks.
+    int (*flushStart)(TableHandle* t, bool* took);
     int (*flush)(TableHandle* t);
 
     // Top (bottom) and skips in the order of the selected tag.
@@ -45,8 +47,12 @@ struct TableIndex {
 
     // Around a pack: the tags are marked as being changed before a record
     // moves, and rebuilt after.
+    // Both reach the disk before the call returns.
     int (*markChanging)(TableHandle* t);
     int (*reindex)(TableHandle* t);
+    // The same mark in an index file that is not open (the replay of a pack
+    // at the next open), so that the open that follows rebuilds its tags.
+    int (*markFileChanging)(EngineContext* ctx, const std::string& path);
 };
 
 } // namespace vx

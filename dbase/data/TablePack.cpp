@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <utility>
@@ -114,9 +116,12 @@ int WriteMark(TableFile* f, uint32_t number) {
 int PackApply(TableFile* f, EngineFile* side, const PackHead& head, char* buf, size_t size) {
     const int64_t bytes = int64_t(head.moved) * head.recLen;
     const int64_t to = int64_t(head.headerLen) + int64_t(head.first - 1) * head.recLen;
+    // Whole records in each write: a move cut short leaves no record half
+    // one and half another, should the side file later go.
+    const size_t per = std::max<size_t>(size / head.recLen, 1) * head.recLen;
     int rc = 0;
-    for (int64_t done = 0; done < bytes && rc == 0; done += int64_t(size)) {
-        size_t n = size_t(std::min<int64_t>(int64_t(size), bytes - done));
+    for (int64_t done = 0; done < bytes && rc == 0; done += int64_t(per)) {
+        size_t n = size_t(std::min<int64_t>(int64_t(per), bytes - done));
         if ((rc = fileReadAll(side, kPackHeadLen + done, buf, n)) == 0) rc = fileWrite(&f->data, to + done, buf, n);
     }
     const char eof = 0x1A;
@@ -185,17 +190,7 @@ int MarkIndexChanging(EngineContext* ctx, TableFile* f, const unsigned char* tab
     if (!(tableHead[28] & 1)) return 0;
     const std::string path = fileResolveName(SideName(f->fullName, "MDX"));
     if (!FileExists(path)) return 0;
-    EngineFile index;
-    int savedOpen = ctx->errOpen;
-    ctx->errOpen = 1;
-    int rc = fileOpen(&index, ctx, path);
-    ctx->errOpen = savedOpen;
-    if (rc != 0) return rc < 0 ? rc : e4open;
-    const unsigned char mark = 1;
-    rc = fileWrite(&index, kIndexChangingByte, &mark, 1);
-    if (rc == 0) rc = fileFlush(&index);
-    int crc = fileClose(&index);
-    return rc < 0 ? rc : crc;
+    return ctx->tableIndex->markFileChanging(ctx, path);
 }
 
 // The pack's side file while the pack runs: one that is left behind by a
@@ -281,7 +276,8 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
         if (length < 0) rc = int(length);
         else if (!PackFits(head, tableHead, length)) rc = Refuse(ctx, f, EngineText(IDS_PACKDATEI_FREMD));
         if (rc == 0) rc = MarkIndexChanging(ctx, f, tableHead);
-        if (rc == 0) rc = PackApply(f, &side, head, buf.data(), size);
+        if (rc == 0 && buf.size() < head.recLen) buf.resize(head.recLen);
+        if (rc == 0) rc = PackApply(f, &side, head, buf.data(), buf.size());
         if (rc == 0) rc = fileFlush(&f->data);
         if (rc == 0) rc = WriteMark(f, 0);
         if (rc == 0) {
@@ -292,7 +288,26 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
     int crc = fileClose(&side);
     if (rc == 0) rc = crc;
     if (rc == 0 && drop && !RemoveFile(path)) rc = engineError(ctx, e4remove, L4tableOpen, path.c_str());
+    if (rc == 0 && drop) rc = fileSyncDirectory(ctx, path);
     return rc;
+}
+
+// Whether a file named like the side file begins as one of ours (or as one
+// a pack died creating, too short to tell): only such a file needs the
+// table's file lock.
+int SideFileOurs(EngineContext* ctx, const std::string& path) {
+    EngineFile side;
+    int savedOpen = ctx->errOpen;
+    ctx->errOpen = 1;
+    int rc = fileOpen(&side, ctx, path);
+    ctx->errOpen = savedOpen;
+    if (rc != 0) return rc < 0 ? rc : e4open;
+    char magic[sizeof kPackMagic];
+    int64_t got = fileRead(&side, 0, magic, sizeof magic);
+    int crc = fileClose(&side);
+    if (got < 0) return int(got);
+    if (crc < 0) return crc;
+    return std::memcmp(magic, kPackMagic, size_t(got)) == 0 ? 1 : 0;
 }
 
 } // namespace
@@ -305,9 +320,15 @@ int PackMarkWait(TableFile* f, int location) {
         int rc = fileReadAll(&f->data, kPackMarkPos, &mark, 1);
         if (rc < 0) return rc;
         if (mark != kPackMark) return 0;
-        // A pack at work holds the whole file, the append byte with it.
-        bool atWork = f->fileLockOwner == 0 && f->appendLockOwner == 0 && f->accessMode == 0 &&
-                      fileLockedElsewhere(&f->data, kLockAppend, 1);
+        // A pack at work holds the whole file, the append byte with it; one
+        // that has the table alone for writing (access mode 1 or 2) holds
+        // no byte, but its share mode: the table is in exclusive use.
+        const bool exclusive = f->accessMode == 0 && fileWriteDeniedElsewhere(&f->data);
+        if (exclusive && location == L4tableOpen) return engineError(ctx, e4open, L4tableOpen, f->data.name.c_str());
+        bool atWork = exclusive || (f->fileLockOwner == 0 && f->appendLockOwner == 0 && f->accessMode == 0 &&
+                                    fileLockedElsewhere(&f->data, kLockAppend, 1));
+        if (exclusive && attempts >= 0 && tries >= std::max(attempts, 1))
+            return engineError(ctx, e4lock, location, f->data.name.c_str());
         if (!atWork || (attempts >= 0 && tries >= std::max(attempts, 1)))
             return engineError(ctx, e4packUnfinished, location, EngineText(IDS_PACKEN_BEIM_OEFFNEN), f->data.name.c_str());
         enginePump(ctx->lockDelay);
@@ -323,7 +344,13 @@ int PackRecover(EngineContext* ctx, TableFile* f) {
     unsigned char mark = 0;
     int rc = fileReadAll(&f->data, kPackMarkPos, &mark, 1);
     if (rc < 0) return rc;
-    if (mark != kPackMark && !FileExists(path)) return 0;
+    if (mark != kPackMark) {
+        if (!FileExists(path)) return 0;
+        if ((rc = SideFileOurs(ctx, path)) <= 0) {
+            if (rc == 0) NoteForeign(ctx, path);
+            return rc;
+        }
+    }
     const bool shared = f->data.accessMode == 0;
     if (shared) {
         rc = fileLock(&f->data, kLockFileStart, kLockFileLen);
@@ -417,12 +444,14 @@ int tablePack(TableHandle* t) {
         PackHeadImage(head, image);
         if ((rc = fileSeqWriteFlush(&w)) < 0 || (rc = fileFlush(&side.file)) < 0) return rc;
         if ((rc = fileWrite(&side.file, 0, image, kPackHeadLen)) < 0 || (rc = fileFlush(&side.file)) < 0) return rc;
+        // Its name reaches the disk before the mark that sends the next open to it.
+        if ((rc = fileSyncDirectory(ctx, side.file.name)) < 0) return rc;
         side.complete = true;
         // From here on the pack is finished, by us or by the next open.
         if ((rc = WriteMark(f, head.number)) < 0) return rc;
         if ((rc = PackApply(f, &side.file, head, rbuf.data(), size)) < 0) return rc;
         if ((rc = fileFlush(&f->data)) < 0 || (rc = WriteMark(f, 0)) < 0) return rc;
-        if ((rc = side.Remove()) < 0) return rc;
+        if ((rc = side.Remove()) < 0 || (rc = fileSyncDirectory(ctx, side.file.name)) < 0) return rc;
     } else {
         // Nothing moves; only what lies behind the last record goes.
         const char eof = 0x1A;
@@ -438,6 +467,183 @@ int tablePack(TableHandle* t) {
     t->bof = t->eof = kept == 0;
     if ((rc = ctx->tableIndex->reindex(t)) < 0) return rc;
     return tableWriteHeader(f);
+}
+
+} // namespace vx
+
+namespace vx {
+namespace {
+
+// A memo field's block number as the record holds it: 0 for none, -1 for
+// text that is no number.
+long MemoBlockOf(const char* p, int len) {
+    long block = 0;
+    bool digits = false;
+    for (int i = 0; i < len; ++i) {
+        if (p[i] == ' ' && !digits) continue;
+        if (p[i] == ' ') break;
+        if (p[i] < '0' || p[i] > '9' || block > 0x7FFFFFF) return -1;
+        block = block * 10 + (p[i] - '0');
+        digits = true;
+    }
+    return block;
+}
+
+struct MemoField {
+    int offset, len;
+};
+
+} // namespace
+
+int tablePackRepair(EngineContext* ctx, const std::string& name, PackRepairReport* report) {
+    if (!ctx || !report) return engineError(ctx, e4parmNull, L4tablePack);
+    *report = {};
+    std::string full = NormalizeSlashes(name);
+    const size_t cut = full.find_last_of("./");
+    if (cut == std::string::npos || full[cut] != '.') full += ".DBF";
+    full = fileResolveName(full);
+    if (FileExists(fileResolveName(PackSideName(full)))) return engineError(ctx, e4packUnfinished, L4tablePack, EngineText(IDS_PACKDATEI_VORHANDEN), full.c_str());
+    // The table alone, as the whole repair needs it.
+    EngineFile data;
+    const int mode = ctx->accessMode;
+    ctx->accessMode = 2;
+    int rc = fileOpen(&data, ctx, full);
+    ctx->accessMode = mode;
+    if (rc != 0) return rc < 0 ? rc : e4open;
+    struct Closer {
+        EngineFile* f;
+        ~Closer() { fileClose(f); }
+    } closeData{&data};
+    unsigned char h[32];
+    if ((rc = fileReadAll(&data, 0, h, sizeof h)) < 0) return rc;
+    if (h[kPackMarkPos] != kPackMark) return 0;
+    const int headerLen = Get16(h + 8), recLen = Get16(h + 10);
+    const int64_t length = fileLen(&data);
+    if (length < 0) return int(length);
+    if (recLen <= 0 || headerLen <= 32 || length < headerLen)
+        return engineError(ctx, e4data, L4tablePack, EngineText(IDS_DATENBANK_KORRUPT), full.c_str());
+    std::vector<char> header(static_cast<size_t>(headerLen));
+    if ((rc = fileReadAll(&data, 0, header.data(), header.size())) < 0) return rc;
+    // The memo fields, from the descriptors.
+    std::vector<MemoField> memos;
+    for (int at = 32, offset = 1; at + 32 <= headerLen && header[size_t(at)] != 0x0D; at += 32) {
+        const int len = static_cast<unsigned char>(header[size_t(at + 16)]);
+        const char type = header[size_t(at + 11)];
+        if (type == 'M' || type == 'B' || type == 'G') memos.push_back({offset, len});
+        offset += type == 'C' ? len + 256 * static_cast<unsigned char>(header[size_t(at + 17)]) : len;
+    }
+    MemoFile memo;
+    bool hasMemo = false;
+    if (!memos.empty()) {
+        const std::string dbt = fileResolveName(SideName(full, "DBT"));
+        if (FileExists(dbt)) {
+            if ((rc = memoFileOpen(&memo, ctx, dbt, h[0] == 0x83)) != 0) return rc < 0 ? rc : e4open;
+            hasMemo = true;
+        }
+    }
+    struct MemoCloser {
+        MemoFile* m;
+        bool open;
+        ~MemoCloser() {
+            if (open) memoFileClose(m);
+        }
+    } closeMemo{&memo, hasMemo};
+    // The records the header counts, as far as the file holds them.
+    const int64_t held = (length - headerLen) / recLen;
+    const int64_t count = std::min<int64_t>(Get32(h + 4), held);
+    const std::string temp = SideName(full, "RPK");
+    EngineFile out;
+    const int safety = ctx->safety;
+    ctx->accessMode = 2;
+    ctx->safety = 0;
+    rc = fileCreate(&out, ctx, temp);
+    ctx->accessMode = mode;
+    ctx->safety = safety;
+    if (rc != 0) return rc < 0 ? rc : e4create;
+    bool done = false;
+    struct TempCloser {
+        EngineFile* f;
+        const bool* done;
+        ~TempCloser() {
+            if (f->isOpen) fileClose(f);
+            if (!*done) RemoveFile(f->name);
+        }
+    } closeTemp{&out, &done};
+    std::vector<char> rec(static_cast<size_t>(recLen)), text;
+    // Each memo block's first record: a record that shares one with an
+    // earlier one byte for byte is a copy the moves left behind.
+    std::map<long, std::vector<char>> owners;
+    const int savedOff = ctx->errOff;
+    int64_t to = headerLen;
+    for (int64_t r = 0; r < count && rc == 0; ++r) {
+        if ((rc = fileReadAll(&data, headerLen + r * recLen, rec.data(), rec.size())) < 0) break;
+        if (rec[0] != ' ' && rec[0] != '*') {
+            ++report->unreadable;
+            continue;
+        }
+        bool copy = false;
+        for (const MemoField& m : memos) {
+            if (m.offset + m.len > recLen) continue;
+            long block = MemoBlockOf(rec.data() + m.offset, m.len);
+            if (block == 0) continue;
+            bool sound = block > 0 && hasMemo;
+            if (sound) {
+                auto owner = owners.find(block);
+                if (owner != owners.end()) {
+                    copy = owner->second == rec;
+                    if (copy) break;
+                    sound = false;
+                } else {
+                    uint32_t len = 0;
+                    ctx->errOff = 1;
+                    sound = memoFileRead(&memo, block, text, &len) == 0;
+                    ctx->errOff = savedOff;
+                    if (!sound) ctx->errorCode = 0;
+                    else owners.emplace(block, rec);
+                }
+            }
+            if (!sound) {
+                std::memset(rec.data() + m.offset, ' ', size_t(m.len));
+                ++report->memosCleared;
+            }
+        }
+        if (copy) {
+            ++report->copies;
+            continue;
+        }
+        if ((rc = fileWrite(&out, to, rec.data(), rec.size())) < 0) break;
+        to += recLen;
+        ++report->kept;
+    }
+    if (rc < 0) return rc;
+    const char eof = 0x1A;
+    std::memset(header.data() + kPackMarkPos, 0, kPackMarkLen);
+    Put32(reinterpret_cast<unsigned char*>(header.data()) + 4, uint32_t(report->kept));
+    if ((rc = fileWrite(&out, to, &eof, 1)) < 0 || (rc = fileWrite(&out, 0, header.data(), header.size())) < 0 ||
+        (rc = fileFlush(&out)) < 0 || (rc = fileClose(&out)) < 0)
+        return rc;
+    // The index is rebuilt by the open that follows, even if this one dies.
+    if (header[28] & 1) {
+        const std::string mdx = fileResolveName(SideName(full, "MDX"));
+        if (FileExists(mdx) && (rc = ctx->tableIndex->markFileChanging(ctx, mdx)) < 0) return rc;
+    }
+    if (hasMemo) {
+        closeMemo.open = false;
+        if ((rc = memoFileClose(&memo)) < 0) return rc;
+    }
+    if ((rc = fileClose(&data)) < 0) return rc;
+    if (std::rename(ToFsName(temp).c_str(), ToFsName(full).c_str()) != 0)
+        return engineError(ctx, e4rename, L4tablePack, temp.c_str(), full.c_str());
+    done = true;
+    if ((rc = fileSyncDirectory(ctx, full)) < 0) return rc;
+    engineLogEntry(ctx, e4data, L4tablePack, EngineText(IDS_PACKEN_REPARIERT), full.c_str());
+    ctx->accessMode = 2;
+    TableHandle* t = tableOpen(ctx, full);
+    ctx->accessMode = mode;
+    if (!t) return ctx->errorCode < 0 ? ctx->errorCode : e4open;
+    rc = ctx->tableIndex->reindex(t);
+    int crc = tableClose(t);
+    return rc < 0 ? rc : crc;
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 // A pack killed while it moves records: what other users, the next open and
 // a damaged or foreign side file make of it.
 #include "dbase/data/Table.h"
+#include "dbase/data/TableIndex.h"
 #include "dbase/index/TableTag.h"
 
 #include "testsupport/dbase/EngineTestSupport.h"
@@ -8,6 +9,9 @@
 #include "platform/NumText.h"
 
 #include <functional>
+#include <map>
+
+#include <unistd.h>
 #include <set>
 
 namespace vx {
@@ -264,19 +268,25 @@ TEST_F(TablePackTest, AReplayKilledAnywhereIsFinishedByTheNextOpen) {
     }
 }
 
-// A power loss keeps only what was synced: the side file's records before
-// its header, the header before the table's mark, the mark before a move.
+// A power loss keeps only what was synced: the index's mark before the side
+// file, the side file's records before its header, the header and its name
+// in the directory before the table's mark, the mark before a move.
 TEST_F(TablePackTest, TheSideFileReachesTheDiskBeforeTheTableIsTouched) {
     test::FileChanges all = Pack(0);
     ASSERT_FALSE(all.died);
     const auto& ch = all.changes;
-    size_t first = 0;
+    size_t first = 0, side = 0;
     while (first < ch.size() && ch[first] != "DBF w") ++first;
-    ASSERT_GE(first, 4u);
+    while (side < ch.size() && ch[side].rfind("PCK", 0) != 0) ++side;
+    ASSERT_GE(side, 2u);
+    EXPECT_EQ(ch[side - 2], "MDX w");
+    EXPECT_EQ(ch[side - 1], "MDX s");
+    ASSERT_GE(first, 5u);
     ASSERT_LT(first + 2, ch.size());
-    EXPECT_EQ(ch[first - 3], "PCK s");
-    EXPECT_EQ(ch[first - 2], "PCK w");
-    EXPECT_EQ(ch[first - 1], "PCK s");
+    EXPECT_EQ(ch[first - 4], "PCK s");
+    EXPECT_EQ(ch[first - 3], "PCK w");
+    EXPECT_EQ(ch[first - 2], "PCK s");
+    EXPECT_EQ(ch[first - 1], " s") << "the directory";
     EXPECT_EQ(ch[first + 1], "DBF s");
     EXPECT_EQ(ch[first + 2], "DBF w");
 }
@@ -299,9 +309,17 @@ TEST_F(TablePackTest, AReadOnlyOpenRefusesTheTableUntilAWritableOpenFinishesTheP
     EXPECT_EQ(tableClose(t), 0);
 }
 
+// Another user holds the table's file lock all the while: a file that is no
+// side file makes no open wait for it.
 TEST_F(TablePackTest, AFileNamedLikeASideFileThatIsNoneStaysAndIsReportedOnce) {
     const std::string notes = "Notizen zum Packen\r\n";
     Write("P.PCK", notes);
+    EngineContext other;
+    engineInit(&other);
+    EngineFile held;
+    ASSERT_EQ(fileOpen(&held, &other, Path("P.DBF")), 0);
+    ASSERT_EQ(fileLock(&held, kLockFileStart, kLockFileLen), 0);
+    ctx.lockAttempts = 3;
     for (int i = 0; i < 2; ++i) {
         TableHandle* t = tableOpen(&ctx, Path("P"));
         ASSERT_NE(t, nullptr) << ctx.errorCode;
@@ -309,10 +327,153 @@ TEST_F(TablePackTest, AFileNamedLikeASideFileThatIsNoneStaysAndIsReportedOnce) {
         EXPECT_EQ(tableRecCount(t), kRecords);
         ASSERT_EQ(tableClose(t), 0);
     }
+    EXPECT_TRUE(waits.empty()) << "an open waited for the file lock";
     EXPECT_TRUE(Read("P.PCK") == notes);
     long told = 0;
     for (const auto& s : Shown()) told += s.text.find("P.PCK") != std::string::npos;
     EXPECT_EQ(told, 1);
+    ASSERT_EQ(fileClose(&held), 0);
+    engineInitUndo(&other);
+}
+
+// Runs `at` once, just before the first record a pack moves in P.DBF.
+struct AtFirstMove : FileSystemCalls {
+    std::function<void()> at;
+    bool done = false;
+    ssize_t Pwrite(int fd, const void* buf, size_t len, off_t pos) override {
+        if (!done && pos >= 32) {
+            char link[4096];
+            ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+            std::string name(link, size_t(std::max<ssize_t>(n, 0)));
+            if (name.size() >= 6 && name.compare(name.size() - 6, 6, "/P.DBF") == 0) {
+                done = true;
+                at();
+            }
+        }
+        return FileSystemCalls::Pwrite(fd, buf, len, pos);
+    }
+};
+
+// A user that has the table alone for writing (access mode 1) or alone
+// (2) packs: another user's open gets what a table in exclusive use gives,
+// read-only as well as writable, never an unfinished pack.
+TEST_F(TablePackTest, AnOpenWhileAnotherPacksInExclusiveUseGetsTheAnswerForATableInExclusiveUse) {
+    const std::string dbf = Read("P.DBF"), mdx = Read("P.MDX"), dbt = Read("P.DBT");
+    for (int mode : {1, 2}) {
+        Write("P.DBF", dbf);
+        Write("P.MDX", mdx);
+        Write("P.DBT", dbt);
+        EngineContext packer;
+        engineInit(&packer);
+        packer.accessMode = mode;
+        TableHandle* tp = tableOpen(&packer, Path("P"));
+        ASSERT_NE(tp, nullptr) << packer.errorCode;
+        int readOnlyCode = 0, writableCode = 0;
+        AtFirstMove calls;
+        calls.at = [&]() {
+            for (bool readOnly : {true, false}) {
+                EngineContext c;
+                engineInit(&c);
+                c.readOnly = readOnly;
+                c.lockAttempts = 2;
+                EXPECT_EQ(tableOpen(&c, Path("P")), nullptr) << mode;
+                (readOnly ? readOnlyCode : writableCode) = c.errorCode;
+                c.errorCode = 0;
+                engineInitUndo(&c);
+            }
+        };
+        setFileSystemCalls(&calls);
+        int rc = tablePack(tp);
+        setFileSystemCalls(nullptr);
+        ASSERT_EQ(rc, 0);
+        ASSERT_TRUE(calls.done);
+        EXPECT_EQ(writableCode, e4open) << mode;
+        EXPECT_EQ(readOnlyCode, writableCode) << mode;
+        ASSERT_EQ(tableClose(tp), 0);
+        engineInitUndo(&packer);
+        ctx.readOnly = 1;
+        TableHandle* t = tableOpen(&ctx, Path("P"));
+        ctx.readOnly = 0;
+        ASSERT_NE(t, nullptr) << ctx.errorCode;
+        ExpectPacked(t);
+        ASSERT_EQ(tableClose(t), 0);
+    }
+}
+
+// The replay marks the production index through the index layer, which
+// owns that file's header.
+int g_markedFiles = 0;
+int CountingMark(EngineContext* c, const std::string& path) {
+    ++g_markedFiles;
+    return tableIndexCalls()->markFileChanging(c, path);
+}
+
+TEST_F(TablePackTest, TheReplayHasTheIndexLayerMarkTheIndexFile) {
+    KillWhileMoving();
+    TableIndex calls = *tableIndexCalls();
+    calls.markFileChanging = CountingMark;
+    ctx.tableIndex = &calls;
+    g_markedFiles = 0;
+    TableHandle* t = tableOpen(&ctx, Path("P"));
+    ASSERT_NE(t, nullptr) << ctx.errorCode;
+    EXPECT_EQ(g_markedFiles, 1);
+    ExpectPacked(t);
+    EXPECT_EQ(tableClose(t), 0);
+    ctx.tableIndex = tableIndexCalls();
+}
+
+// A pack cut short whose side file went (a copy that took only the table's
+// three files): refused at every open until the repair keeps every record
+// once, each with its memo or, where its memo leads nowhere, none.
+TEST_F(TablePackTest, ARepairKeepsEveryRecordOfAPackWhoseSideFileIsGone) {
+    KillWhileMoving();
+    ASSERT_TRUE(RemoveFile(Path("P.PCK")));
+    std::string dbf = Read("P.DBF");
+    const size_t headerLen = test::Word(dbf, 8), recLen = test::Word(dbf, 10);
+    dbf.replace(headerLen + 4 * recLen + 19, 10, "  99999999");
+    Write("P.DBF", dbf);
+    ctx.errOff = 1;
+    EXPECT_EQ(tableOpen(&ctx, Path("P")), nullptr);
+    EXPECT_EQ(ctx.errorCode, e4packUnfinished);
+    ctx.errorCode = 0;
+    PackRepairReport report;
+    ASSERT_EQ(tablePackRepair(&ctx, Path("P"), &report), 0) << ctx.errorCode;
+    EXPECT_GT(report.copies, 0);
+    EXPECT_EQ(report.unreadable, 0);
+    EXPECT_EQ(report.memosCleared, 1);
+    EXPECT_FALSE(FileExists(Path("P.RPK")));
+    TableHandle* t = tableOpen(&ctx, Path("P"));
+    ASSERT_NE(t, nullptr) << ctx.errorCode;
+    EXPECT_EQ(tableRecCount(t), report.kept);
+    std::map<std::string, int> seen;
+    Field* m = tableField(t, "M");
+    for (long r = 1; r <= tableRecCount(t); ++r) {
+        ASSERT_EQ(tableGo(t, r), 0);
+        const std::string match = fieldStr(tableField(t, "MATCH"));
+        if (tableDeleted(t)) {
+            EXPECT_EQ(std::find(kept.begin(), kept.end(), match), kept.end()) << match;
+            continue;
+        }
+        ++seen[match];
+        std::string memo(fieldMemoPtr(m), fieldMemoLen(m));
+        EXPECT_EQ(memo.substr(0, 7), match == "K00005    " ? "" : match.substr(0, 6) + ":") << match;
+    }
+    for (const auto& k : kept) EXPECT_EQ(seen[k], 1) << k;
+    TagHandle* tag = tableTag(t, "PRIMARY");
+    ASSERT_NE(tag, nullptr);
+    tableTagSelect(t, tag);
+    long listed = 0;
+    for (int rc = tableTop(t); rc == 0 && !tableEof(t); rc = tableSkip(t, 1)) ++listed;
+    EXPECT_EQ(listed, tableRecCount(t));
+    tableTagSelect(t, nullptr);
+    // With its memo written again and packed now, it is what the pack
+    // would have left.
+    ASSERT_EQ(tableGo(t, 5), 0);
+    ASSERT_EQ(std::string(fieldStr(tableField(t, "MATCH"))), "K00005    ");
+    ASSERT_EQ(fieldMemoAssignN(m, "K00005:", 7), 0);
+    ASSERT_EQ(tablePack(t), 0);
+    ExpectPacked(t);
+    EXPECT_EQ(tableClose(t), 0);
 }
 
 // A rebuild killed between its header and the cut of the file.

@@ -571,15 +571,24 @@ int tableUpdate(TableHandle* t) {
 int tableFlushData(TableHandle* t) {
     int rc = tableUpdate(t);
     if (rc != 0) return rc;
-    if ((rc = fileFlush(&t->file->data)) < 0) return rc;
-    if (t->file->hasMemoFile) rc = fileFlush(&t->file->memo.file);
-    return rc;
+    // The memos reach the disk before the records that point at them.
+    if (t->file->hasMemoFile && (rc = fileFlush(&t->file->memo.file)) < 0) return rc;
+    return fileFlush(&t->file->data);
 }
 
 int tableFlush(TableHandle* t) {
-    int rc = tableFlushData(t);
+    int rc = tableUpdate(t);
     if (rc != 0) return rc;
-    return t->ctx->tableIndex->flush(t);
+    const TableIndex* index = t->ctx->tableIndex;
+    bool took = false;
+    if ((rc = index->flushStart(t, &took)) != 0) return rc;
+    rc = tableFlushData(t);
+    if (rc == 0) rc = index->flush(t);
+    if (took) {
+        int urc = index->unlockAll(t);
+        if (rc == 0) rc = urc;
+    }
+    return rc;
 }
 
 } // namespace vx

@@ -397,6 +397,18 @@ bool fileLockedElsewhere(const EngineFile* file, int64_t start, int64_t len) {
     return fl.l_type != F_UNLCK;
 }
 
+bool fileWriteDeniedElsewhere(const EngineFile* file) { return file->isOpen && HeldElsewhere(file->fd, kDenyWrite); }
+
+int fileSyncDirectory(EngineContext* ctx, const std::string& path) {
+    const std::string named = DirName(path);
+    const std::string dir = named.empty() ? std::string(".") : named;
+    int fd = ::open(ToFsName(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return engineError(ctx, e4optFlush, L4fileFlush, PathForDisplay(dir).c_str());
+    int rc = fileSystemCalls().Sync(fd) != 0 ? engineError(ctx, e4optFlush, L4fileFlush, PathForDisplay(dir).c_str()) : 0;
+    ::close(fd);
+    return rc;
+}
+
 int fileUnlock(EngineFile* file, int64_t start, int64_t len) { return fileUnlockFrom(file, start, len, start); }
 
 int fileUnlockFrom(EngineFile* file, int64_t start, int64_t len, int64_t from) {

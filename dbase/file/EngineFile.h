@@ -89,6 +89,12 @@ int fileUnlockFrom(EngineFile* file, int64_t start, int64_t len, int64_t from);
 // True when another handle, of this process or another, holds a lock that
 // overlaps the range. Only asks; takes nothing.
 bool fileLockedElsewhere(const EngineFile* file, int64_t start, int64_t len);
+// True when another handle's share mode lets no one else write (access
+// mode 1 or 2): that user has the file alone for writing.
+bool fileWriteDeniedElsewhere(const EngineFile* file);
+// Syncs the directory that holds path, so that a file created in it (or
+// removed from it) stays so after a power loss.
+int fileSyncDirectory(EngineContext* ctx, const std::string& path);
 
 struct FileSeqRead {
     EngineFile* file = nullptr;

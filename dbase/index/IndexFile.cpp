@@ -657,8 +657,29 @@ int IndexMarkChanging(IndexFileState* state) {
     return 0;
 }
 
+int indexFileMarkChanging(EngineContext* ctx, const std::string& path) {
+    EngineFile index;
+    int savedOpen = ctx->errOpen;
+    ctx->errOpen = 1;
+    int rc = fileOpen(&index, ctx, path);
+    ctx->errOpen = savedOpen;
+    if (rc != 0) return rc < 0 ? rc : e4open;
+    const unsigned char mark = 1;
+    rc = fileWrite(&index, kIndexChangingByte, &mark, 1);
+    if (rc == 0) rc = fileFlush(&index);
+    int crc = fileClose(&index);
+    return rc < 0 ? rc : crc;
+}
+
 int indexFlush(IndexFileState* state) {
-    int rc = indexFileFlush(state);
+    // The keys reach the disk before the header that clears the mark.
+    int rc = 0;
+    if (state->changing) {
+        for (auto& tag : state->tags)
+            if (rc == 0) rc = TagFlush(tag.get());
+        if (rc == 0) rc = fileFlush(&state->file);
+    }
+    if (rc == 0) rc = indexFileFlush(state);
     int frc = fileFlush(&state->file);
     return rc < 0 ? rc : frc;
 }

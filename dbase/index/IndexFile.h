@@ -23,6 +23,9 @@ struct IndexFileState;
 struct TagFile;
 
 constexpr int kIndexHeaderLen = 48;
+// A header byte the format leaves zero: set on disk while the keys may
+// disagree with the records, cleared once both are written.
+constexpr int kIndexChangingByte = 47;
 constexpr int64_t kTagTablePos = 544;
 constexpr int kTagTableEntries = 47;
 constexpr int kTagEntryLen = 32;
@@ -186,6 +189,8 @@ IndexFileState* engineIndex(EngineContext* ctx, TableFile* file, const std::stri
 
 // Sets the changing mark on disk before the first key change.
 int IndexMarkChanging(IndexFileState* state);
+// The same mark in a file not open as an index, synced to the disk.
+int indexFileMarkChanging(EngineContext* ctx, const std::string& path);
 
 int tagUnique(TagHandle* tag);
 

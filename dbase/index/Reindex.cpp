@@ -226,7 +226,7 @@ int indexReindex(IndexFile* index) {
     if ((rc = IndexLock(state, t)) != 0) return rc;
     // A rebuild cut short leaves the mark, so that the next open rebuilds again.
     state->damaged = false;
-    if ((rc = IndexMarkChanging(state)) < 0) return rc;
+    if ((rc = IndexMarkChanging(state)) < 0 || (rc = fileFlush(&state->file)) < 0) return rc;
     for (auto& th : index->tags) th->pending.clear();
     // The count is ours under the file lock (a pack has not written it yet).
     if (f->numRecs < 0 && (rc = tableReadCount(f)) < 0) return rc;
@@ -287,13 +287,16 @@ int indexReindex(IndexFile* index) {
         // The file header clears the mark; the old blocks behind the new
         // ones are cut only then, so that a header that is still the old one
         // never counts blocks past the end of the file.
+        // The blocks reach the disk before the header that vouches for them.
         head[kIndexChangingByte] = 0;
+        if (result == 0) result = fileFlush(&state->file);
         if (result == 0) result = fileWrite(&state->file, 0, head.data(), head.size());
         if (result == 0) {
             h[kIndexChangingByte] = 0;
             state->changing = false;
         }
         if (result == 0) result = fileLenSet(&state->file, int64_t(state->unitsInFile()) * 512);
+        if (result == 0) result = fileFlush(&state->file);
         state->headerChanged = false;
     }
     if (result == 0 && state->header[24] == 1) {

@@ -490,11 +490,28 @@ static const TagInfo* TakeUniqueCodes(TableHandle* t, const TagInfo* tags) {
     return nullptr;
 }
 
+// Before a pack moves a record: on the disk, or a power loss could leave
+// the moved records under keys that still look sound.
 static int MarkChanging(TableHandle* t) {
     int rc = 0;
-    for (IndexFile* index : t->indexes)
-        if (!index->state->damaged && (rc = IndexMarkChanging(index->state)) < 0) return rc;
+    for (IndexFile* index : t->indexes) {
+        if (index->state->damaged) continue;
+        if ((rc = IndexMarkChanging(index->state)) < 0 || (rc = fileFlush(&index->state->file)) < 0) return rc;
+    }
     return 0;
+}
+
+// Before a flush's records reach the disk, the index files' marks do, under
+// their locks: a power loss between the two has the next open rebuild them.
+static int FlushStart(TableHandle* t, bool* took) {
+    int rc = IndexLockAll(t, took);
+    if (rc != 0) return rc;
+    for (IndexFile* index : t->indexes) {
+        if (index->state->damaged) continue;
+        if ((rc = IndexMarkChanging(index->state)) < 0 || (rc = fileFlush(&index->state->file)) < 0) break;
+    }
+    if (rc != 0 && *took) IndexUnlockAll(t);
+    return rc;
 }
 
 const TableIndex* tableIndexCalls() {
@@ -504,6 +521,7 @@ const TableIndex* tableIndexCalls() {
         .markTemporary = MarkTemporary,
         .takeUniqueCodes = TakeUniqueCodes,
         .close = tableIndexClose,
+        .flushStart = FlushStart,
         .flush = tableIndexFlush,
         .top = tableTagTop,
         .skip = tableTagSkip,
@@ -516,6 +534,7 @@ const TableIndex* tableIndexCalls() {
         .unlockAll = IndexUnlockAll,
         .markChanging = MarkChanging,
         .reindex = tableReindex,
+        .markFileChanging = indexFileMarkChanging,
     };
     return &calls;
 }

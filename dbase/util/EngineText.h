@@ -62,6 +62,8 @@ enum EngineString : unsigned {
     IDS_FREIBLOCKLISTE = 56,
     IDS_BLOCKANZAHL = 57,
     IDS_RESTDATEI_FEHLENDER_TABELLE = 58,
+    IDS_PACKDATEI_VORHANDEN = 70,
+    IDS_PACKEN_REPARIERT = 71,
 };
 
 // The text of error code c (c < 0) stands under this base minus c.
