@@ -366,7 +366,7 @@ int TrimTail(IndexFileState* state) {
     return rc < 0 ? rc : urc;
 }
 
-IndexFile* IndexOpenLow(TableHandle* t, const char* name, bool rebuild) {
+IndexFile* indexFileOpen(TableHandle* t, const char* name, bool rebuild) {
     if (!t) {
         engineError(nullptr, e4parmNull, L4indexOpen);
         return nullptr;
@@ -443,13 +443,21 @@ IndexFile* IndexOpenLow(TableHandle* t, const char* name, bool rebuild) {
 
 } // namespace
 
-IndexFile* indexOpen(TableHandle* t, const char* name) { return IndexOpenLow(t, name, false); }
+IndexFile* indexOpen(TableHandle* t, const char* name) { return indexFileOpen(t, name, false); }
 
-IndexFile* indexOpenForRebuild(TableHandle* t, const char* name) { return IndexOpenLow(t, name, true); }
+IndexFile* indexOpenForRebuild(TableHandle* t, const char* name) { return indexFileOpen(t, name, true); }
 
 bool IndexBlockUsable(const IndexFileState* state, long block) {
     return ClearOfHeaders(state, block) && int64_t(block) + state->blockUnits() <= int64_t(state->unitsInFile());
 }
+
+namespace {
+// The file's creation once the name and the tag count are accepted.
+IndexFile* IndexCreateLow(TableHandle* t, const char* name, const std::string& full, const TagInfo* tags, int count,
+                          int size);
+// The last close of an index file: flush, unlock, free the tags, close.
+int indexFileClose(IndexFileState* state);
+} // namespace
 
 IndexFile* indexCreate(TableHandle* t, const char* name, const TagInfo* tags) {
     if (!t || !tags) {
@@ -488,6 +496,14 @@ IndexFile* indexCreate(TableHandle* t, const char* name, const TagInfo* tags) {
         engineError(ctx, e4tagInfo, L4indexCreate, full.c_str());
         return nullptr;
     }
+    return IndexCreateLow(t, name, full, tags, count, size);
+}
+
+namespace {
+IndexFile* IndexCreateLow(TableHandle* t, const char* name, const std::string& full, const TagInfo* tags, int count,
+                          int size) {
+    EngineContext* ctx = t->ctx;
+    int rc = 0;
     auto* state = new IndexFileState;
     state->ctx = ctx;
     state->data = t->file;
@@ -597,6 +613,7 @@ IndexFile* indexCreate(TableHandle* t, const char* name, const TagInfo* tags) {
     }
     return index;
 }
+} // namespace
 
 int indexFileUpdateHeader(IndexFileState* state) {
     int result = 0;
@@ -801,15 +818,22 @@ int indexClose(IndexFile* index) {
     list.erase(std::remove(list.begin(), list.end(), index), list.end());
     delete index;
     if (--state->openCount <= 0) {
-        rc = indexFileFlush(state);
+        rc = indexFileClose(state);
         if (rc < 0 && result == 0) result = rc;
-        if (state->lockOwner != 0) IndexReleaseLock(state);
-        for (auto& tag : state->tags) TagDiscardBlocks(tag.get());
-        state->tags.clear();
-        DropState(state);
     }
     return result;
 }
+
+namespace {
+int indexFileClose(IndexFileState* state) {
+    int result = indexFileFlush(state);
+    if (state->lockOwner != 0) IndexReleaseLock(state);
+    for (auto& tag : state->tags) TagDiscardBlocks(tag.get());
+    state->tags.clear();
+    DropState(state);
+    return result;
+}
+} // namespace
 
 int tagUnique(TagHandle* tag) {
     if (!tag) return engineError(nullptr, e4parmNull, L4tagUnique);

@@ -121,7 +121,7 @@ void UseTail(SortContext* s) {
     s->mayGrow = false;
 }
 
-int FlushSpool(SortContext* s) {
+int sortFlushSpool(SortContext* s) {
     QuickSort(s, s->pointers, s->collected);
     if (!s->fileOpen) {
         int rc = fileTempLow(&s->file, s->ctx, true);
@@ -221,7 +221,7 @@ int SpoolBuffersLow(SortContext* s) {
     }
 }
 
-int GetInitLow(SortContext* s, const SortReleaseMemory& releaseMemory) {
+int sortSpoolsInit(SortContext* s, const SortReleaseMemory& releaseMemory) {
     if (s->spoolCount == 0) {
         QuickSort(s, s->pointers, s->collected);
         utilFreeDefault(s->writeBuffer);
@@ -231,7 +231,7 @@ int GetInitLow(SortContext* s, const SortReleaseMemory& releaseMemory) {
         return 0;
     }
     if (s->collected > 0) {
-        int rc = FlushSpool(s);
+        int rc = sortFlushSpool(s);
         if (rc < 0) return rc;
     }
     int rc = fileSeqWriteFlush(&s->writer);
@@ -252,6 +252,25 @@ int GetInitLow(SortContext* s, const SortReleaseMemory& releaseMemory) {
         if (got > 0) Place(s, &sp);
     }
     s->delivering = true;
+    return 0;
+}
+
+// The merge: delivers the first spool's entry, then moves that spool on and
+// back to its place among the others.
+int sortNextSpoolEntry(SortContext* sort, const char*& entry) {
+    SortSpool* sp = sort->order.front();
+    // The window may be refilled below; the delivered entry is kept apart.
+    sort->current.assign(sp->buffer + sp->pos, sp->buffer + sp->pos + sort->entryLen);
+    entry = sort->current.data();
+    sort->order.erase(sort->order.begin());
+    sp->pos += size_t(sort->entryLen);
+    if (sp->pos >= sp->len) {
+        int64_t got = Fill(sort, sp);
+        if (got < 0) return int(got);
+        if (got > 0) Place(sort, sp);
+    } else {
+        Place(sort, sp);
+    }
     return 0;
 }
 
@@ -319,7 +338,7 @@ int sortPut(SortContext* sort, long recNo, const void* key, const void* extra) {
     if (sort->collected == sort->usable) {
         if (sort->usable < sort->capacity && sort->mayGrow && !Grow(sort)) UseTail(sort);
         if (sort->collected == sort->usable) {
-            int rc = FlushSpool(sort);
+            int rc = sortFlushSpool(sort);
             if (rc < 0) return rc;
         }
     }
@@ -340,7 +359,7 @@ int sortGetInitFree(SortContext* sort, const SortReleaseMemory& releaseMemory) {
     if (!sort || !sort->initialised) return e4parmNull;
     if (engineInError(sort->ctx)) return e4codeBase;
     if (sort->delivering) return 0;
-    return GetInitLow(sort, releaseMemory);
+    return sortSpoolsInit(sort, releaseMemory);
 }
 
 int sortGet(SortContext* sort, long* recNo, const char** key, const char** extra) {
@@ -348,7 +367,7 @@ int sortGet(SortContext* sort, long* recNo, const char** key, const char** extra
     EngineContext* ctx = sort->ctx;
     if (engineInError(ctx)) return e4codeBase;
     if (!sort->delivering) {
-        int rc = GetInitLow(sort, nullptr);
+        int rc = sortSpoolsInit(sort, nullptr);
         if (rc < 0) return rc;
     }
     const char* entry = nullptr;
@@ -363,19 +382,8 @@ int sortGet(SortContext* sort, long* recNo, const char** key, const char** extra
             sortFree(sort);
             return 1;
         }
-        SortSpool* sp = sort->order.front();
-        // The window may be refilled below; the delivered entry is kept apart.
-        sort->current.assign(sp->buffer + sp->pos, sp->buffer + sp->pos + sort->entryLen);
-        entry = sort->current.data();
-        sort->order.erase(sort->order.begin());
-        sp->pos += size_t(sort->entryLen);
-        if (sp->pos >= sp->len) {
-            int64_t got = Fill(sort, sp);
-            if (got < 0) return int(got);
-            if (got > 0) Place(sort, sp);
-        } else {
-            Place(sort, sp);
-        }
+        int rc = sortNextSpoolEntry(sort, entry);
+        if (rc < 0) return rc;
     }
     if (recNo) *recNo = RecOf(sort, entry);
     if (key) *key = entry;
