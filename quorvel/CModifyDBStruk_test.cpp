@@ -345,7 +345,7 @@ TEST_F(ModifyDBStruk, AWaitForALockThatIsNeverLetGoEndsWhenTheUserCancels) {
     CModifyDBStruk::DisplayHook() = nullptr;
     EXPECT_EQ(waits, 5);
     EXPECT_EQ(displays, 1);
-    // The box is gone before the message comes.
+    // The box is gone again.
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(refused);
     EXPECT_EQ(quits, 1);
