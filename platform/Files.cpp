@@ -330,16 +330,22 @@ bool MakeDirs(const std::string& path) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-DirectoryLock::DirectoryLock(const std::string& dir, const std::function<void()>& wait, int tries) {
+DirectoryLock::DirectoryLock(const std::string& dir, const std::function<void()>& wait, int tries)
+    : DirectoryLock(dir, [&wait, tries, n = 0]() mutable {
+          if (wait) wait();
+          return ++n < tries;
+      }) {}
+
+DirectoryLock::DirectoryLock(const std::string& dir, const std::function<bool()>& keepWaiting) {
     fd_ = ::open(ToFsName(dir.empty() ? "." : dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    for (int i = 0; i < tries; ++i) {
+    for (;;) {
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
             held_ = true;
             return;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) return;
-        if (wait) wait();
+        if (!keepWaiting || !keepWaiting()) return;
     }
 }
 

@@ -69,6 +69,9 @@ bool MakeDirs(const std::string& path);
 class DirectoryLock {
 public:
     DirectoryLock(const std::string& dir, const std::function<void()>& wait, int tries);
+    // Tries until the lock is held or keepWaiting, called between tries,
+    // answers false.
+    DirectoryLock(const std::string& dir, const std::function<bool()>& keepWaiting);
     ~DirectoryLock();
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;

@@ -62,7 +62,21 @@ std::function<void()>& CModifyDBStruk::QuitHook() {
     return hook;
 }
 
+std::function<std::unique_ptr<ConversionDisplay>(const std::string&)>& CModifyDBStruk::DisplayHook() {
+    static std::function<std::unique_ptr<ConversionDisplay>(const std::string&)> hook;
+    return hook;
+}
+
 CModifyDBStruk::~CModifyDBStruk() { CloseTables(); }
+
+bool CModifyDBStruk::WaitMore() {
+    // A lock that is never let go ends the wait too, and then the check finds
+    // the table in use and says so.
+    if (++waits_ >= kWaitTries) return false;
+    if (display_) return display_->Waiting();
+    enginePump(10);
+    return true;
+}
 
 void CModifyDBStruk::CloseTables() {
     const int code = ctx_->errorCode;
@@ -148,8 +162,12 @@ bool CModifyDBStruk::TakeOverFiles() {
 }
 
 int CModifyDBStruk::CopyRecords() {
+    const long total = tableRecCount(old_);
+    long done = 0;
+    if (display_) display_->Copied(done, total);
     int rc = tableTop(old_);
     while (rc >= 0 && !tableEof(old_)) {
+        if (++done % 100 == 0 && display_) display_->Copied(done, total);
         if ((rc = tableAppendBlank(new_)) != 0) break;
         int n = 0;
         for (const FieldInfo* w = fields_; w->name; ++w) {
@@ -235,15 +253,18 @@ int CModifyDBStruk::Run(const std::string& path, const FieldInfo* fields, const 
     refused_ = false;
     message_.clear();
     tempPath_.clear();
+    waits_ = 0;
     int result = Unchanged;
+    if (DisplayHook()) display_ = DisplayHook()(path_);
     {
-        // Programs starting at once: one converts, the others wait here as the
-        // opening of a table waits, and then find the table converted. Even the
+        // Programs starting at once: one converts, the others wait here for as
+        // long as that takes, and then find the table converted. Even the
         // look at the structure waits, or its open would make the converting
         // start believe another program held the table.
-        DirectoryLock lock(DirName(path_), [] { enginePump(10); }, 300);
+        DirectoryLock lock(DirName(path_), [this] { return WaitMore(); });
         result = Convert();
     }
+    display_.reset();
     if (!tempPath_.empty()) RemoveQuorvelProcessTempDir();
     if (!message_.empty()) ShowMessage(message_, MB_OK | MB_ICONSTOP);
     if (refused_ && QuitHook()) QuitHook()();

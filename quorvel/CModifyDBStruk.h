@@ -20,6 +20,19 @@ bool KeepBackup(const std::string& file);
 // new name, or empty when it could not be moved.
 std::string SetAside(const std::string& file);
 
+// What the user sees while a table is converted, by this program or by another
+// one that this start waits for. Made when the conversion's check begins and
+// destroyed when it ends; the library installs the window version.
+class ConversionDisplay {
+public:
+    virtual ~ConversionDisplay() = default;
+    // Called between tries while another program holds the table's directory;
+    // false gives up waiting (the user cancelled).
+    virtual bool Waiting() = 0;
+    // This program has copied done of total records.
+    virtual void Copied(long done, long total) = 0;
+};
+
 class CModifyDBStruk {
 public:
     explicit CModifyDBStruk(vx::EngineContext* ctx) : ctx_(ctx) {}
@@ -36,6 +49,13 @@ public:
     // Asks the application to end once its event loop runs; the library
     // installs the window version.
     static std::function<void()>& QuitHook();
+    // Makes the display for the table at path; without one a start waits
+    // through the engine's pump, up to kWaitTries.
+    static std::function<std::unique_ptr<ConversionDisplay>(const std::string& path)>& DisplayHook();
+    // Tries for the directory before a start gives up on another program's
+    // conversion: a tenth of a second each, so ten minutes, far more than
+    // the largest table takes.
+    static constexpr int kWaitTries = 6000;
 
 private:
     // The work of Run while the table's directory is held.
@@ -51,6 +71,8 @@ private:
     bool BackUp();
     bool Replace();
     void Report(const std::string& text);
+    // Between tries for the directory; false gives up.
+    bool WaitMore();
 
     vx::EngineContext* ctx_;
     bool refused_ = false;
@@ -62,4 +84,6 @@ private:
     const vx::FieldInfo* fields_ = nullptr;
     const vx::TagInfo* tags_ = nullptr;
     std::unique_ptr<vx::FieldInfoList> oldInfo_;
+    std::unique_ptr<ConversionDisplay> display_;
+    int waits_ = 0;
 };

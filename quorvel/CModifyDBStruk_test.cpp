@@ -4,8 +4,15 @@
 #include "dbase/file/EngineFile.h"
 #include "dbase/data/FieldView.h"
 #include "quorvel/CDatenbank.h"
+#include "platform/NumText.h"
 #include "quorvel/QuorvelTables.h"
+#include "quorvel/QuorvelText.h"
 #include "testsupport/quorvel/QuorvelTestEnv.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -222,6 +229,133 @@ TEST_F(ModifyDBStruk, AFailedReplacementRestoresTheOldTable) {
     EXPECT_EQ(Read("db/ADRESSE.MDX"), mdx);
     EXPECT_EQ(Read("db/ADRESSE.DBT"), dbt);
     EXPECT_FALSE(vx::FileExists(Path("db/ADRESSE.DBF.NEU")));
+}
+
+// A display that answers from a script: what each wait and copy step does.
+struct ScriptedDisplay : ConversionDisplay {
+    std::function<bool()> waiting = [] { return true; };
+    std::function<void(long, long)> copied = [](long, long) {};
+    bool Waiting() override { return waiting(); }
+    void Copied(long done, long total) override { copied(done, total); }
+};
+
+TEST_F(ModifyDBStruk, AStartDuringAnotherProgramsConversionWaitsForItAndOpensTheConvertedTable) {
+    auto old = OldAdresseFields();
+    std::vector<Row> rows;
+    for (int i = 0; i < 250; ++i)
+        rows.push_back({{"MATCH", "M" + std::to_string(1000 + i)}, {"NAME1", "Firma " + std::to_string(i)}});
+    MakeTable(Path("db/ADRESSE"), old.data(), kAdresseTags, rows);
+    int held[2], go[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t converter = ::fork();
+    ASSERT_GE(converter, 0);
+    if (converter == 0) {
+        // The converting program: it says when it holds the table and copies
+        // only once the other start has been told to wait.
+        ::close(held[0]);
+        ::close(go[1]);
+        CModifyDBStruk::DisplayHook() = [&](const std::string&) {
+            auto d = std::make_unique<ScriptedDisplay>();
+            d->copied = [&](long done, long) {
+                char c = 'h';
+                if (done == 0 && (::write(held[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)) ::_exit(2);
+            };
+            return std::unique_ptr<ConversionDisplay>(std::move(d));
+        };
+        vx::EngineContext own;
+        if (vx::engineInit(&own) != 0) ::_exit(3);
+        CModifyDBStruk m(&own);
+        const int rc = m.Run(Path("db/ADRESSE"), kAdresseFields, kAdresseTags);
+        vx::engineInitUndo(&own);
+        ::_exit(rc == CModifyDBStruk::Converted ? 0 : 1);
+    }
+    ::close(held[1]);
+    ::close(go[0]);
+    char c = 0;
+    ASSERT_EQ(::read(held[0], &c, 1), 1);
+
+    // This start waits for the directory far longer than it used to (300
+    // tries), lets the conversion go on and waits on until it has ended.
+    int waits = 0, status = -1;
+    CModifyDBStruk::DisplayHook() = [&](const std::string&) {
+        auto d = std::make_unique<ScriptedDisplay>();
+        d->waiting = [&] {
+            if (++waits == 400) {
+                c = 'g';
+                if (::write(go[1], &c, 1) != 1 || ::waitpid(converter, &status, 0) != converter) return false;
+            }
+            return true;
+        };
+        return std::unique_ptr<ConversionDisplay>(std::move(d));
+    };
+    CDatenbank db;
+    const int rc = db.Oeffnen(Path("db"), Path("plz"));
+    CModifyDBStruk::DisplayHook() = nullptr;
+    ::close(go[1]);
+    ::close(held[0]);
+    if (waits < 400) ::waitpid(converter, &status, 0);
+    EXPECT_GE(waits, 400);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(db.ConversionRefused());
+    EXPECT_EQ(quits, 0);
+    for (const auto& shown : Shown()) EXPECT_EQ(shown.text.find("konvertiert"), std::string::npos) << shown.text;
+    ASSERT_NE(db.Adressen(), nullptr);
+    db.Schliessen();
+
+    vx::TableHandle* t = vx::tableOpen(&ctx, Path("db/ADRESSE"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(vx::tableField(t, "HANDY"), nullptr);
+    ASSERT_EQ(vx::tableRecCount(t), long(rows.size()));
+    for (long r = 1; r <= long(rows.size()); ++r) {
+        ASSERT_EQ(vx::tableGo(t, r), 0);
+        for (const char* name : {"MATCH", "NAME1"})
+            EXPECT_EQ(Field(t, name), rows[size_t(r - 1)].at(name)) << r << " " << name;
+    }
+    vx::tableClose(t);
+}
+
+TEST_F(ModifyDBStruk, AWaitForALockThatIsNeverLetGoEndsWhenTheUserCancels) {
+    auto old = OldAdresseFields();
+    MakeTable(Path("db/ADRESSE"), old.data(), kAdresseTags, kRows);
+    const std::string before = Read("db/ADRESSE.DBF");
+    // Something holds the directory and the table and never lets go.
+    const int dir = ::open(Path("db").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    ASSERT_EQ(::flock(dir, LOCK_EX | LOCK_NB), 0);
+    vx::EngineContext other;
+    ASSERT_EQ(vx::engineInit(&other), 0);
+    vx::TableHandle* held = vx::tableOpen(&other, Path("db/ADRESSE"));
+    ASSERT_NE(held, nullptr);
+
+    int waits = 0, displays = 0, closed = 0;
+    struct Counted : ScriptedDisplay {
+        int* closed;
+        ~Counted() override { ++*closed; }
+    };
+    CModifyDBStruk::DisplayHook() = [&](const std::string&) {
+        ++displays;
+        auto d = std::make_unique<Counted>();
+        d->closed = &closed;
+        d->waiting = [&] { return ++waits < 5; };
+        return std::unique_ptr<ConversionDisplay>(std::move(d));
+    };
+    EXPECT_EQ(Run(), CModifyDBStruk::Unchanged);
+    CModifyDBStruk::DisplayHook() = nullptr;
+    EXPECT_EQ(waits, 5);
+    EXPECT_EQ(displays, 1);
+    // The box is gone again.
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(quits, 1);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].text, vx::Format(QuorvelString(IDS_QV_CONVERT_IN_USE), Path("db/ADRESSE"), Path("db/ADRESSE")));
+    EXPECT_EQ(Read("db/ADRESSE.DBF"), before);
+    EXPECT_FALSE(vx::FileExists(Path("db/ADRESSE.DBF.OLD")));
+    vx::tableClose(held);
+    vx::engineInitUndo(&other);
+    ::close(dir);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "testsupport/quorvel/FieldsTestDialog.h"
@@ -57,4 +58,60 @@ TEST(QuorvelDisplay, TheQuitOfARefusedConversionWaitsForTheEventLoop) {
     CModifyDBStruk::QuitHook() = nullptr;
     vx::engineHooksReset();
     vx::SetMessageService(before);
+}
+
+namespace {
+
+wxGenericProgressDialog* ProgressBox() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* box = dynamic_cast<wxGenericProgressDialog*>(w); box && box->IsShown()) return box;
+    return nullptr;
+}
+
+} // namespace
+
+// A start that waits for another program's conversion: the wait cursor at
+// once, a box once the wait goes on, and its cancel ends the wait; a copy of
+// our own shows how far it is.
+TEST(QuorvelDisplay, AWaitForAConversionShowsABoxWhoseCancelEndsIt) {
+    InstallQuorvelDisplay();
+    ASSERT_TRUE(bool(CModifyDBStruk::DisplayHook()));
+    {
+        auto display = CModifyDBStruk::DisplayHook()("/daten/ADRESSE");
+        EXPECT_TRUE(wxIsBusy());
+        EXPECT_EQ(ProgressBox(), nullptr);
+        int waits = 0;
+        while (!ProgressBox() && waits < 100) {
+            ASSERT_TRUE(display->Waiting());
+            ++waits;
+        }
+        wxGenericProgressDialog* box = ProgressBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_GT(waits, 1);
+        EXPECT_NE(box->GetMessage().find("/daten/ADRESSE"), wxString::npos);
+        wxWindow* cancel = box->FindWindow(wxID_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        cancel->GetEventHandler()->ProcessEvent(click);
+        EXPECT_FALSE(display->Waiting());
+    }
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ(ProgressBox(), nullptr);
+    {
+        auto display = CModifyDBStruk::DisplayHook()("/daten/ADRESSE");
+        display->Copied(0, 1000);
+        EXPECT_EQ(ProgressBox(), nullptr);
+        display->Copied(500, 1000);
+        wxGenericProgressDialog* box = ProgressBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetValue(), 50);
+        EXPECT_EQ(box->FindWindow(wxID_CANCEL), nullptr);
+    }
+    EXPECT_EQ(ProgressBox(), nullptr);
+    Settle();
+    CModifyDBStruk::DisplayHook() = nullptr;
+    CModifyDBStruk::QuitHook() = nullptr;
+    vx::engineHooksReset();
+    vx::SetMessageService(nullptr);
 }

@@ -72,6 +72,10 @@ enum QuorvelText : unsigned {
     IDS_QV_CONVERT_NOT_REPLACED = 30114,  // path, file
     IDS_QV_CONVERT_NO_TEMP_DIR = 30115,
     IDS_QV_CONVERT_NOT_COPIED = 30116,
+    // The box while a table is converted.
+    IDS_QV_CONVERT_TITLE = 30106,
+    IDS_QV_CONVERT_WAITING = 30107,  // path
+    IDS_QV_CONVERT_COPYING = 30108,  // path
     // A table whose pack was cut short and whose side file is gone.
     IDS_QV_PACK_REPAIR_ASK = 30117,  // path
     IDS_QV_PACK_REPAIRED = 30118,    // path, kept, copies, memos cleared, unreadable
