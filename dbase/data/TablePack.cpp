@@ -218,7 +218,7 @@ struct PackSide {
     int Remove() {
         complete = true;
         int rc = fileClose(&file);
-        if (rc == 0 && !RemoveFile(file.name)) rc = engineError(ctx, e4remove, L4tablePack, file.name.c_str());
+        if (rc == 0 && !RemoveFile(file.name)) rc = engineError(ctx, e4remove, L4tablePack, PathForDisplay(file.name).c_str());
         return rc;
     }
     EngineContext* ctx;
@@ -233,12 +233,12 @@ void NoteForeign(EngineContext* ctx, const std::string& path) {
     if (std::find(seen.begin(), seen.end(), path) != seen.end()) return;
     seen.push_back(path);
     int saved = ctx->errorCode;
-    engineError(ctx, e4data, L4tableOpen, EngineText(IDS_KEINE_PACKDATEI), path.c_str());
+    engineError(ctx, e4data, L4tableOpen, EngineText(IDS_KEINE_PACKDATEI), PathForDisplay(path).c_str());
     ctx->errorCode = saved;
 }
 
 int Refuse(EngineContext* ctx, TableFile* f, const char* why) {
-    return engineError(ctx, e4packUnfinished, L4tableOpen, why, f->data.name.c_str());
+    return engineError(ctx, e4packUnfinished, L4tableOpen, why, PathForDisplay(f->data.name).c_str());
 }
 
 // Under the file lock: finishes, drops or keeps the side file; 0 when the
@@ -287,7 +287,7 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
     }
     int crc = fileClose(&side);
     if (rc == 0) rc = crc;
-    if (rc == 0 && drop && !RemoveFile(path)) rc = engineError(ctx, e4remove, L4tableOpen, path.c_str());
+    if (rc == 0 && drop && !RemoveFile(path)) rc = engineError(ctx, e4remove, L4tableOpen, PathForDisplay(path).c_str());
     if (rc == 0 && drop) rc = fileSyncDirectory(ctx, path);
     return rc;
 }
@@ -330,7 +330,7 @@ int PackMarkWait(TableFile* f, int location) {
         if (exclusive && attempts >= 0 && tries >= std::max(attempts, 1))
             return engineError(ctx, e4lock, location, f->data.name.c_str());
         if (!atWork || (attempts >= 0 && tries >= std::max(attempts, 1)))
-            return engineError(ctx, e4packUnfinished, location, EngineText(IDS_PACKEN_BEIM_OEFFNEN), f->data.name.c_str());
+            return engineError(ctx, e4packUnfinished, location, EngineText(IDS_PACKEN_BEIM_OEFFNEN), PathForDisplay(f->data.name).c_str());
         enginePump(ctx->lockDelay);
     }
 }
