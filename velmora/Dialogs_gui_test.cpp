@@ -12,10 +12,12 @@
 #include "velmora/VelmoraSettings.h"
 
 #include "platform/Files.h"
+#include "platform/report/ReportOptionsDialog.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/System.h"
+#include "testsupport/platform/MnemonicCheck.h"
 #include "testsupport/platform/TestSupport.h"
 #include "platform/wx/WxText.h"
 #include "testsupport/platform/TestProfile.h"
@@ -562,6 +564,33 @@ TEST_F(DialogTest, HomePageLinkOpensTheAddress) {
     click.SetEventObject(link);
     link->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(opener.Opened(), "http://www.trevalen.example");
+}
+
+// Every dialog of the program and the shared ones: each Alt letter reaches
+// one control, and a label's letter the field beside it.
+TEST_F(TableDialogTest, EveryLetterReachesOneControl) {
+    vx::InstallMnemonicRule();
+    vx::report::ReportJob job;
+    const std::pair<const char*, std::function<wxDialog*(wxWindow*)>> kDialogs[] = {
+        {"CAboutDlg", [](wxWindow* p) { return new CAboutDlg(p); }},
+        {"CDlgGeoHoehe", [](wxWindow* p) { return new CDlgGeoHoehe(p, 120.0); }},
+        {"CDlgHinweis", [](wxWindow* p) { return new CDlgHinweis(p); }},
+        {"CDlgQuerschnitte", [this](wxWindow* p) { return new CDlgQuerschnitte(p, path_); }},
+        {"CDlgXAchse", [](wxWindow* p) { return new CDlgXAchse(p); }},
+        {"ReportOptionsDialog", [&job](wxWindow* p) { return new vx::report::ReportOptionsDialog(p, "Drucken", job); }},
+    };
+    int letters = 0;
+    for (const auto& [name, make] : kDialogs) {
+        std::unique_ptr<wxDialog> dialog(make(frame_));
+        std::vector<std::string> problems;
+        RunModal(*dialog, [&] {
+            for (int i = 0; i < 3; ++i) wxTheApp->ProcessIdle();
+            problems = vx::testing::MnemonicProblems(dialog.get(), name, &letters);
+            dialog->EndModal(wxID_CANCEL);
+        });
+        for (const std::string& problem : problems) ADD_FAILURE() << problem;
+    }
+    EXPECT_GE(letters, 6);
 }
 
 } // namespace

@@ -72,8 +72,12 @@ std::vector<std::string> SourceFiles() {
 // Every text id the code asks for, by number or by name, has a text in a
 // table the asking function reads: no message, label or print shows empty.
 TEST(StringIds, EveryIdTheCodeAsksForHasItsText) {
-    // Names declared in any header; a name two programs declare with their own numbers has both.
-    std::map<std::string, std::set<unsigned>> named;
+    // Names declared in the headers, by the folder that declares them: two
+    // programs may declare one name with their own numbers.
+    auto folderOf = [](const std::string& rel) {
+        return rel.rfind("velmora/shared/", 0) == 0 ? std::string("velmora/shared") : rel.substr(0, rel.find('/'));
+    };
+    std::map<std::string, std::map<std::string, unsigned>> named;
     const std::regex declared(R"((IDS_\w+)\s*=\s*(\d+))");
     const std::vector<std::string> files = SourceFiles();
     for (const std::string& f : files) {
@@ -81,7 +85,7 @@ TEST(StringIds, EveryIdTheCodeAsksForHasItsText) {
         std::string text;
         ASSERT_TRUE(vx::ReadWholeFile(f, text)) << f;
         for (std::sregex_iterator m(text.begin(), text.end(), declared), end; m != end; ++m)
-            named[(*m)[1]].insert(unsigned(std::stoul((*m)[2])));
+            named[(*m)[1]][folderOf(f.substr(SourceDir().size() + 1))] = unsigned(std::stoul((*m)[2]));
     }
     std::map<std::string, vx::StringTable> tables;
     for (const char* part : {"platform", "dbase", "values", "model", "shared", "velmora", "tarsilo", "quorvel"})
@@ -103,18 +107,26 @@ TEST(StringIds, EveryIdTheCodeAsksForHasItsText) {
         for (std::sregex_iterator m(text.begin(), text.end(), asked), end; m != end; ++m, ++calls) {
             const std::string fn = (*m)[1], id = (*m)[2];
             std::set<unsigned> ids;
-            if (std::isdigit(static_cast<unsigned char>(id[0]))) ids.insert(unsigned(std::stoul(id)));
-            else if (named.count(id)) ids = named[id];
+            if (std::isdigit(static_cast<unsigned char>(id[0]))) {
+                ids.insert(unsigned(std::stoul(id)));
+            } else if (named.count(id)) {
+                // The asking folder's own declaration, else every one.
+                const auto& by = named[id];
+                if (by.count(folderOf(rel))) ids.insert(by.at(folderOf(rel)));
+                else
+                    for (const auto& [folder, n] : by) ids.insert(n);
+            }
             EXPECT_FALSE(ids.empty()) << rel << ": " << (*m)[0];
             for (unsigned n : ids) {
                 bool found = false;
                 if (fn == "LoadString") {
-                    // Code both programs run needs the text in each program's tables.
-                    const bool velmora = rel.rfind("velmora/", 0) == 0 && rel.rfind("velmora/shared/", 0) != 0;
-                    const bool tarsilo = rel.rfind("tarsilo/", 0) == 0;
-                    found = velmora    ? inAny(n, kVelmora)
-                            : tarsilo ? inAny(n, kTarsilo)
-                                      : (inAny(n, kVelmora) && inAny(n, kTarsilo));
+                    // A program's code reads its own tables; the shared code a few
+                    // texts one program words itself; the layers below need both.
+                    const std::string folder = folderOf(rel);
+                    found = folder == "velmora"          ? inAny(n, kVelmora)
+                            : folder == "tarsilo"        ? inAny(n, kTarsilo)
+                            : folder == "velmora/shared" ? (inAny(n, kVelmora) || inAny(n, kTarsilo))
+                                                         : (inAny(n, kVelmora) && inAny(n, kTarsilo));
                 } else {
                     const char* part = fn == "EngineText"     ? "dbase"
                                        : fn == "PlatformText" ? "platform"
