@@ -13,6 +13,7 @@
 #include "velmora/VelmoraSettings.h"
 
 #include "platform/Files.h"
+#include "platform/report/PrinterSetupDialog.h"
 #include "platform/report/ReportOptionsDialog.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
@@ -579,6 +580,7 @@ TEST_F(TableDialogTest, EveryLetterReachesOneControl) {
         {"CDlgQuerschnitte", [this](wxWindow* p) { return new CDlgQuerschnitte(p, path_); }},
         {"CDlgXAchse", [](wxWindow* p) { return new CDlgXAchse(p); }},
         {"ReportOptionsDialog", [&job](wxWindow* p) { return new vx::report::ReportOptionsDialog(p, "Drucken", job); }},
+        {"PrinterSetupDialog", [this](wxWindow* p) { return new vx::report::PrinterSetupDialog(p, path_ + ".LST"); }},
     };
     int letters = 0;
     for (const auto& [name, make] : kDialogs) {
