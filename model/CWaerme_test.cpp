@@ -323,9 +323,13 @@ TEST_F(HeatGenerator, InputCheckAndFuelText) {
     CAufBauE a;
     w.arrangement = &a;
     a.kind.value = 3;
-    EXPECT_EQ(w.GetFuelText(), vx::LoadString(10621));
+    EXPECT_EQ(w.GetFuelText(), "Diesel");
     w.fuel.value = 10;
     EXPECT_EQ(w.GetFuelText(), "Holz");
+    a.kind.value = 2;
+    EXPECT_EQ(w.GetFuelText(), "Abluftanlage");
+    a.kind.value = 1;
+    EXPECT_EQ(w.GetFuelText(), "Offene Feuerst\xE4tte (Holz)");
 }
 
 } // namespace

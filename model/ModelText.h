@@ -28,6 +28,12 @@ constexpr unsigned IDS_NL_ZEILE_ERSTE = 10039;
 constexpr unsigned IDS_NL_ZEILE_LETZTE = 10054;
 // The fuel's short name in a heat generator's text, by fuel index 0 to 14.
 constexpr unsigned IDS_BRENNSTOFF_KURZ_ERSTER = 20160;
+// The fuel text of the print for an exhaust-air system, an open fireplace (a
+// format for the fuel's short name) and an oil burner of a closed room-air
+// independent fireplace.
+constexpr unsigned IDS_BRENNSTOFF_ABLUFT = 10584;
+constexpr unsigned IDS_BRENNSTOFF_OFFENER_KAMIN = 174;
+constexpr unsigned IDS_BRENNSTOFF_DIESEL = 10621;
 
 // The two programs differ in the air pressure of the site and the
 // Reynolds velocity floor.

@@ -101,6 +101,12 @@ enum PlatformString : unsigned {
     IDS_QUERFORMAT = 93,
     IDS_DRUCKDATEI_ANGEBEN = 94,
     IDS_DRUCKEREINSTELLUNGEN_NICHT_IN_DATEI = 95,
+    // The layout designer could not be called; the layout file follows.
+    IDS_LAYOUT_DESIGNER_FEHLER = 96,
+    // A part's text file cannot be read or lacks texts; its path follows.
+    IDS_TEXTDATEI_UNBRAUCHBAR = 97,
+    // A settings file that cannot be read as one; its path follows.
+    IDS_EINSTELLUNGSDATEI_UNLESBAR = 98,
 };
 
 // Its own table, read on first use: the programs, the library and the tests

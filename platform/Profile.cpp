@@ -256,6 +256,27 @@ bool ReportOversizedSettings(const IniFile& file) {
     return true;
 }
 
+bool SettingsUnreadable(const IniFile& file, std::string_view section) {
+    if (file.TooLarge() || !file.Keys(section).empty()) return false;
+    std::string text;
+    if (ReadFileUpTo(file.Path(), text, kSettingsFileLimit) != ReadLimited::Read) return false;
+    std::string_view held = text;
+    while (!held.empty() && std::string_view(" \t\r\n").find(held.front()) != std::string_view::npos) held.remove_prefix(1);
+    while (!held.empty() && std::string_view(" \t\r\n").find(held.back()) != std::string_view::npos) held.remove_suffix(1);
+    // A header alone is an empty file of the right kind.
+    const std::string header = "[" + std::string(section) + "]";
+    return !held.empty() && !EqualNoCase(held, header);
+}
+
+bool ReportUnreadableSettings(const IniFile& file, std::string_view section) {
+    if (!SettingsUnreadable(file, section)) return false;
+    static std::set<std::string> reported;
+    if (reported.insert(file.Path()).second)
+        ShowMessage(Format(PlatformText(IDS_EINSTELLUNGSDATEI_UNLESBAR), PathForDisplay(file.Path())),
+                    MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void AppProfile::Select(ProfileStore store, std::string_view programName, std::string_view company) {
     store_ = store;
     program_ = std::string(programName);

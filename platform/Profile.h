@@ -80,6 +80,12 @@ private:
 // read or written; true when it is.
 bool ReportOversizedSettings(const IniFile& file);
 
+// A settings file that holds something, yet no key of its section can be
+// read from it (its header changed, another encoding, other line ends).
+bool SettingsUnreadable(const IniFile& file, std::string_view section);
+// Says once per file and process that it could not be read; true when so.
+bool ReportUnreadableSettings(const IniFile& file, std::string_view section);
+
 // Compares two code-page-1252 names without regard to case.
 bool EqualNoCase(std::string_view a, std::string_view b);
 

@@ -124,7 +124,7 @@ bool CModifyDBStruk::CreateNewTable() {
     ctx_->errCreate = savedErrCreate;
     if (new_) return true;
     ctx_->errorCode = 0;
-    Report(Format(QuorvelString(IDS_QV_CONVERT_NO_NEW_TABLE), path_, tempPath_));
+    Report(Format(QuorvelString(IDS_QV_CONVERT_NO_NEW_TABLE), PathForDisplay(path_), PathForDisplay(tempPath_)));
     return false;
 }
 
@@ -146,7 +146,7 @@ bool CModifyDBStruk::TakeOverFiles() {
     for (const std::string& path : {path_, tempPath_}) {
         if (TestExclusive(TableFileName(path, "DBF"))) continue;
         refused_ = true;
-        Report(Format(QuorvelString(IDS_QV_CONVERT_IN_USE), path, path));
+        Report(Format(QuorvelString(IDS_QV_CONVERT_IN_USE), PathForDisplay(path), PathForDisplay(path)));
         return false;
     }
     const int savedAuto = ctx_->autoOpen;
@@ -155,7 +155,7 @@ bool CModifyDBStruk::TakeOverFiles() {
     ctx_->autoOpen = savedAuto;
     if (!old_) {
         if (ctx_->errorCode > 0) ctx_->errorCode = 0;
-        Report(Format(QuorvelString(IDS_QV_CONVERT_NOT_OPENED), path_));
+        Report(Format(QuorvelString(IDS_QV_CONVERT_NOT_OPENED), PathForDisplay(path_)));
         return false;
     }
     return CreateNewTable();
@@ -197,7 +197,7 @@ bool CModifyDBStruk::BackUp() {
         const std::string file = TableFileName(path_, ext);
         if (!FileExists(file)) continue;
         if (!KeepBackup(file)) {
-            Report(Format(QuorvelString(IDS_QV_CONVERT_NO_BACKUP), path_, file));
+            Report(Format(QuorvelString(IDS_QV_CONVERT_NO_BACKUP), PathForDisplay(path_), PathForDisplay(file)));
             return false;
         }
     }
@@ -225,7 +225,7 @@ bool CModifyDBStruk::Replace() {
     };
     auto fail = [&](const std::string& target) {
         undo();
-        Report(Format(QuorvelString(IDS_QV_CONVERT_NOT_REPLACED), path_, target));
+        Report(Format(QuorvelString(IDS_QV_CONVERT_NOT_REPLACED), PathForDisplay(path_), PathForDisplay(target)));
         return false;
     };
     // First every copy beside the table, then the renames, so that a failure
@@ -295,7 +295,7 @@ int CModifyDBStruk::Convert() {
     const std::string tempDir = QuorvelProcessTempDir();
     if (tempDir.empty()) {
         CloseTables();
-        Report(Format(QuorvelString(IDS_QV_CONVERT_NO_TEMP_DIR), path_));
+        Report(Format(QuorvelString(IDS_QV_CONVERT_NO_TEMP_DIR), PathForDisplay(path_)));
         return Failed;
     }
     tempPath_ = JoinPath(tempDir, BaseName(path_));
@@ -309,7 +309,7 @@ int CModifyDBStruk::Convert() {
     const bool closeFailed = ctx_->errorCode < 0;
     if (closeFailed) ctx_->errorCode = 0;
     if (rc < 0 || closeFailed) {
-        Report(Format(QuorvelString(IDS_QV_CONVERT_NOT_COPIED), path_));
+        Report(Format(QuorvelString(IDS_QV_CONVERT_NOT_COPIED), PathForDisplay(path_)));
         return Failed;
     }
     if (!BackUp() || !Replace()) return Failed;

@@ -48,9 +48,9 @@ protected:
         vx::engineInitUndo(&ctx);
         QuorvelTest::TearDown();
     }
-    int Run() {
+    int Run(const std::string& table = "db/ADRESSE") {
         CModifyDBStruk m(&ctx);
-        int rc = m.Run(Path("db/ADRESSE"), kAdresseFields, kAdresseTags);
+        int rc = m.Run(Path(table), kAdresseFields, kAdresseTags);
         refused = m.Refused();
         return rc;
     }
@@ -184,6 +184,23 @@ TEST_F(ModifyDBStruk, ATableHeldByAnotherProgramIsLeftAloneAndTheApplicationEnds
     EXPECT_EQ(db.Adressen(), nullptr);
     EXPECT_EQ(db.Bemerkungen(), nullptr);
     db.Schliessen();
+    vx::tableClose(held);
+    vx::engineInitUndo(&other);
+}
+
+// A folder with an umlaut stands in the message as the user named it.
+TEST_F(ModifyDBStruk, TheMessageNamesAPathAsTheUserNamedIt) {
+    auto old = OldAdresseFields();
+    std::filesystem::create_directories(Path("J\xC3\xBCrgen"));
+    MakeTable(Path("J\xC3\xBCrgen/ADRESSE"), old.data(), kAdresseTags, kRows);
+    vx::EngineContext other;
+    ASSERT_EQ(vx::engineInit(&other), 0);
+    vx::TableHandle* held = vx::tableOpen(&other, Path("J\xC3\xBCrgen/ADRESSE"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(Run("J\xC3\xBCrgen/ADRESSE"), CModifyDBStruk::Unchanged);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].text.find("/J\xFCrgen/ADRESSE muss konvertiert werden"), std::string::npos) << Shown()[0].text;
+    EXPECT_EQ(Shown()[0].text.find("\xC3"), std::string::npos) << Shown()[0].text;
     vx::tableClose(held);
     vx::engineInitUndo(&other);
 }

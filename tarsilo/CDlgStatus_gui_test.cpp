@@ -5,6 +5,7 @@
 #include "model/ModelText.h"
 #include "platform/MessageService.h"
 #include "platform/wx/WxText.h"
+#include "testsupport/platform/MnemonicCheck.h"
 #include "testsupport/tarsilo/TarsiloModelTestEnv.h"
 #include "testsupport/PartStrings.h"
 #include "testsupport/SyntheticCatalogue.h"
@@ -238,4 +239,15 @@ TEST_F(StatusDialogTest, ClosingTheDialogCancelsAndTheParentMayGoFirst) {
     doc->progress->SetStatusText("x");
     EXPECT_TRUE(doc->progress->IsCancelled());
     doc->progress->Hide();
+}
+
+// The program's own dialog (its button has no letter yet): each Alt letter
+// reaches one control.
+TEST_F(StatusDialogTest, EveryLetterReachesOneControl) {
+    vx::InstallMnemonicRule();
+    CDlgStatus dialog(frame);
+    dialog.wxDialog::Show();
+    for (int i = 0; i < 3; ++i) wxTheApp->ProcessIdle();
+    for (const std::string& problem : vx::testing::MnemonicProblems(&dialog, "CDlgStatus")) ADD_FAILURE() << problem;
+    dialog.wxDialog::Show(false);
 }

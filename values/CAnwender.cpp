@@ -37,7 +37,8 @@ void CAnwender::Load() {
     version = vx::Profile().GetString("Global", "Version", "1.00");
     // A missing file reads as empty members.
     vx::IniFile file(vx::ResolveNoCase(vx::NormalizeSlashes(path)));
-    vx::ReportOversizedSettings(file);
+    // A damaged file reads as empty members; it is replaced only once the user confirmed them.
+    if (!vx::ReportOversizedSettings(file)) vx::ReportUnreadableSettings(file, "Anwender");
     auto get = [&file](const char* key) { return Limited(file.GetString("Anwender", key, "")); };
     name1 = get("Name1");
     name2 = get("Name2");
@@ -61,6 +62,8 @@ bool CAnwender::Save() const {
     }
     path = vx::Profile().GetPath("Global", "AnwenderDAT", path);
     vx::IniFile file(vx::ResolveNoCase(vx::NormalizeSlashes(path)));
+    // The keys written into a damaged file would stand beside what no one can read.
+    if (vx::SettingsUnreadable(file, "Anwender") && !vx::WriteFileAtomic(file.Path(), "")) return false;
     const std::pair<const char*, const std::string*> keys[] = {
         {"Name1", &name1},  {"Name2", &name2},      {"Strasse", &street},      {"PLZOrt", &plzOrt},
         {"FAX", &fax},      {"TEL", &telephone},    {"eMail", &email},         {"WWW", &web},

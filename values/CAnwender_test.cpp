@@ -69,6 +69,51 @@ TEST_F(Anwender, OversizedUserFileIsRefusedAndKept) {
     EXPECT_TRUE(after == before);
 }
 
+// A damaged user file (its header changed, UTF-16, CR line ends) is said to
+// be unreadable, not taken as missing; it stays as it is until the user
+// confirms new data, which then replace it whole.
+TEST_F(Anwender, DamagedUserFileIsReportedAndKeptUntilSaved) {
+    const std::string utf16 = std::string("\xFF\xFE[\0A\0n\0w\0e\0n\0d\0e\0r\0]\0\r\0\n\0N\0", 28);
+    const struct {
+        const char* name;
+        std::string text;
+    } kFiles[] = {
+        {"gedreht.dat", "[rednewnA]\r\nName1=Ofenbau M\xFCller\r\nTEL=0123-1\r\n"},
+        {"utf16.dat", utf16},
+        {"cr.dat", "[Anwender]\rName1=Ofenbau M\xFCller\rTEL=0123-1\r"},
+    };
+    for (const auto& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        vx::ScopedScriptedMessages messages;
+        ASSERT_TRUE(vx::WriteFileAtomic(Path(f.name), f.text));
+        vx::Profile().WriteString("Global", "AnwenderDAT", Path(f.name));
+        CAnwender a;
+        a.Load();
+        EXPECT_EQ(a.name1, "");
+        ASSERT_EQ(messages.service.shown.size(), 1u);
+        EXPECT_NE(messages.service.shown[0].text.find(Path(f.name) + " kann nicht gelesen werden"), std::string::npos)
+            << messages.service.shown[0].text;
+        std::string after;
+        ASSERT_TRUE(vx::ReadWholeFile(Path(f.name), after));
+        EXPECT_TRUE(after == f.text);
+
+        a.name1 = "Neu";
+        ASSERT_TRUE(a.Save());
+        CAnwender b;
+        b.Load();
+        EXPECT_EQ(b.name1, "Neu");
+        EXPECT_EQ(b.telephone, "");
+        EXPECT_EQ(messages.service.shown.size(), 1u);
+    }
+    // A file of the right kind that holds no keys yet is no damage.
+    vx::ScopedScriptedMessages messages;
+    ASSERT_TRUE(vx::WriteFileAtomic(Path("leer.dat"), "[Anwender]\r\n"));
+    vx::Profile().WriteString("Global", "AnwenderDAT", Path("leer.dat"));
+    CAnwender a;
+    a.Load();
+    EXPECT_TRUE(messages.service.shown.empty());
+}
+
 TEST_F(Anwender, LongValuesAreCut) {
     vx::WriteFileAtomic(Path("u.dat"), "[Anwender]\nName1=" + std::string(300, 'x') + "\n");
     vx::Profile().WriteString("Global", "AnwenderDAT", Path("u.dat"));

@@ -8,14 +8,18 @@
 #include "velmora/CDlgXAchse.h"
 #include "velmora/shared/CHomePage.h"
 #include "velmora/shared/ProgramPicture.h"
+#include "velmora/shared/SharedText.h"
 #include "testsupport/velmora/XdgOpenStandIn.h"
 #include "velmora/VelmoraSettings.h"
 
 #include "platform/Files.h"
+#include "platform/report/PrinterSetupDialog.h"
+#include "platform/report/ReportOptionsDialog.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/System.h"
+#include "testsupport/platform/MnemonicCheck.h"
 #include "testsupport/platform/TestSupport.h"
 #include "platform/wx/WxText.h"
 #include "testsupport/platform/TestProfile.h"
@@ -127,7 +131,7 @@ TEST_F(DialogTest, GeoHeightAcceptedRejectedAndStoredAsDefault) {
         EXPECT_DOUBLE_EQ(dialog.Height(), 325.5);
         ASSERT_EQ(messages.service.shown.size(), 1u);
         // Named by the field's label.
-        EXPECT_EQ(messages.service.shown[0].text, "Höhe über NN [m]: " + vx::LoadString(235));
+        EXPECT_EQ(messages.service.shown[0].text, "Höhe über NN [m]: " + vx::LoadString(IDS_GEOHOEHE_BEREICH));
         EXPECT_EQ(messages.service.shown[0].text, "Höhe über NN [m]: Es sind nur Werte zwischen 0 und 5000 m erlaubt.");
         // Nothing was stored as the default.
         EXPECT_EQ(vx::Profile().GetString("Grunddaten", "GeoHoehe", "none"), "none");
@@ -155,9 +159,9 @@ TEST_F(DialogTest, GeoHeightAcceptedRejectedAndStoredAsDefault) {
         EXPECT_TRUE(stayed);
         EXPECT_EQ(rc, wxID_CANCEL);
         ASSERT_EQ(messages.service.shown.size(), 4u);
-        EXPECT_EQ(messages.service.shown[1].text, "Höhe über NN [m]: " + vx::LoadString(235));
+        EXPECT_EQ(messages.service.shown[1].text, "Höhe über NN [m]: " + vx::LoadString(IDS_GEOHOEHE_BEREICH));
         EXPECT_EQ(messages.service.shown[2].text, "Höhe über NN [m]: Bitte geben Sie eine Zahl ein, zum Beispiel 12,5.");
-        EXPECT_EQ(messages.service.shown[3].text, "Höhe über NN [m]: " + vx::LoadString(238));
+        EXPECT_EQ(messages.service.shown[3].text, "Höhe über NN [m]: " + vx::LoadString(IDS_KEINE_ZAHL));
         ASSERT_EQ(focusAfter.size(), 2u);
         EXPECT_EQ(focusAfter[0], dialog.FindWindow(CDlgGeoHoehe::IDC_HEIGHT));
         EXPECT_EQ(focusAfter[1], dialog.FindWindow(CDlgGeoHoehe::IDC_HEIGHT));
@@ -213,7 +217,7 @@ TEST_F(DialogTest, HeightRangeDefaultsCheckedAndStored) {
     for (size_t i = 0; i < focus.size(); ++i) EXPECT_EQ(focus[i], dialog.FindWindow(wrongs[i].field)) << i;
     ASSERT_EQ(messages.service.shown.size(), std::size(wrongs));
     // Each message names its field by the field's label.
-    const unsigned expected[] = {240, 236, 238, 239, 239, 238, 238};
+    const unsigned expected[] = {240, 236, IDS_KEINE_ZAHL, 239, 239, IDS_KEINE_ZAHL, IDS_KEINE_ZAHL};
     const char* const named[] = {"Schrittweite [m]: ", "Anfangswert [m]: ", "Endwert [m]: ", "Endwert [m]: ",
                                  "Anfangswert [m]: ", "Schrittweite [m]: ", "Anfangswert [m]: "};
     for (size_t i = 0; i < std::size(expected); ++i)
@@ -343,10 +347,10 @@ TEST_F(TableDialogTest, EntriesCheckedAddedSortedAndWritten) {
     EXPECT_EQ(focusAfterNonsense, dialog.FindWindow(CDlgQuerschnitte::IDC_ENTRY));
     EXPECT_EQ(selectedAfterAdd, "0,09");
     ASSERT_EQ(messages.service.shown.size(), 3u);
-    EXPECT_EQ(messages.service.shown[0].text, "Durchmesser: " + vx::LoadString(232));
+    EXPECT_EQ(messages.service.shown[0].text, "Durchmesser: " + vx::LoadString(IDS_QUERSCHNITT_BEREICH));
     EXPECT_EQ(messages.service.shown[0].text, "Durchmesser: Es sind nur Werte zwischen 0,05 m und 2 m erlaubt");
-    EXPECT_EQ(messages.service.shown[1].text, "Durchmesser: " + vx::LoadString(238));
-    EXPECT_EQ(messages.service.shown[2].text, vx::LoadString(233));
+    EXPECT_EQ(messages.service.shown[1].text, "Durchmesser: " + vx::LoadString(IDS_KEINE_ZAHL));
+    EXPECT_EQ(messages.service.shown[2].text, vx::LoadString(IDS_QUERSCHNITT_UEBERNEHMEN));
     EXPECT_EQ(rc, wxID_OK);
     EXPECT_EQ(dialog.Entries(), (std::vector<std::string>{"0,08", "0,09", "0,1", "0,125", "2"}));
     // Ascending and with the point the calculation reads.
@@ -562,6 +566,34 @@ TEST_F(DialogTest, HomePageLinkOpensTheAddress) {
     click.SetEventObject(link);
     link->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(opener.Opened(), "http://www.trevalen.example");
+}
+
+// Every dialog of the program and the shared ones: each Alt letter reaches
+// one control, and a label's letter the field beside it.
+TEST_F(TableDialogTest, EveryLetterReachesOneControl) {
+    vx::InstallMnemonicRule();
+    vx::report::ReportJob job;
+    const std::pair<const char*, std::function<wxDialog*(wxWindow*)>> kDialogs[] = {
+        {"CAboutDlg", [](wxWindow* p) { return new CAboutDlg(p); }},
+        {"CDlgGeoHoehe", [](wxWindow* p) { return new CDlgGeoHoehe(p, 120.0); }},
+        {"CDlgHinweis", [](wxWindow* p) { return new CDlgHinweis(p); }},
+        {"CDlgQuerschnitte", [this](wxWindow* p) { return new CDlgQuerschnitte(p, path_); }},
+        {"CDlgXAchse", [](wxWindow* p) { return new CDlgXAchse(p); }},
+        {"ReportOptionsDialog", [&job](wxWindow* p) { return new vx::report::ReportOptionsDialog(p, "Drucken", job); }},
+        {"PrinterSetupDialog", [this](wxWindow* p) { return new vx::report::PrinterSetupDialog(p, path_ + ".LST"); }},
+    };
+    int letters = 0;
+    for (const auto& [name, make] : kDialogs) {
+        std::unique_ptr<wxDialog> dialog(make(frame_));
+        std::vector<std::string> problems;
+        RunModal(*dialog, [&] {
+            for (int i = 0; i < 3; ++i) wxTheApp->ProcessIdle();
+            problems = vx::testing::MnemonicProblems(dialog.get(), name, &letters);
+            dialog->EndModal(wxID_CANCEL);
+        });
+        for (const std::string& problem : problems) ADD_FAILURE() << problem;
+    }
+    EXPECT_GE(letters, 6);
 }
 
 } // namespace

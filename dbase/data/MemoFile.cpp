@@ -3,6 +3,7 @@
 #include "dbase/util/Bytes.h"
 #include "dbase/file/EngineContext.h"
 #include "dbase/file/FileName.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,7 @@ namespace vx {
 namespace {
 
 int Corrupt(MemoFile* m, const char* what) {
-    return engineError(m->file.ctx, e4memoCorrupt, L4memoFileWrite, m->file.name.c_str(), what);
+    return engineError(m->file.ctx, e4memoCorrupt, L4memoFileWrite, PathForDisplay(m->file.name).c_str(), what);
 }
 
 long FileBlocks(MemoFile* m) {
@@ -363,7 +364,7 @@ int memoFileOpen(MemoFile* memo, EngineContext* ctx, const std::string& name, bo
         return 0;
     }
     // The caller never counts a refused file as open: it is closed here.
-    rc = n < 0 ? int(n) : engineError(ctx, e4memoCorrupt, L4memoFileOpen, memo->file.name.c_str(), EngineText(IDS_BLOCKGROESSE));
+    rc = n < 0 ? int(n) : engineError(ctx, e4memoCorrupt, L4memoFileOpen, PathForDisplay(memo->file.name).c_str(), EngineText(IDS_BLOCKGROESSE));
     fileClose(&memo->file);
     return rc;
 }
@@ -387,7 +388,7 @@ int memoFileRead(MemoFile* memo, long block, std::vector<char>& out, uint32_t* l
     // begin with the bytes of a block header.
     if (memo->dbase3 && pos < fileSize) return ReadDbase3(memo, pos, fileSize, out, len);
     if (pos + 8 > fileSize)
-        return engineError(ctx, e4memoCorrupt, L4memoFileRead, memo->file.name.c_str(), EngineText(IDS_BLOCK_HINTER_DATEIENDE));
+        return engineError(ctx, e4memoCorrupt, L4memoFileRead, PathForDisplay(memo->file.name).c_str(), EngineText(IDS_BLOCK_HINTER_DATEIENDE));
     unsigned char h[8];
     int rc = fileReadAll(&memo->file, pos, h, 8);
     if (rc < 0) return rc;
@@ -396,7 +397,7 @@ int memoFileRead(MemoFile* memo, long block, std::vector<char>& out, uint32_t* l
         uint16_t offset = Get16(h + 2);
         // The length comes from the file: it must stay inside the file.
         if (total < 8 || offset < 8 || int64_t(pos) + offset + (int64_t(total) - 8) > fileSize)
-            return engineError(ctx, e4memoCorrupt, L4memoFileRead, memo->file.name.c_str(), EngineText(IDS_MEMOLAENGE_UNGUELTIG));
+            return engineError(ctx, e4memoCorrupt, L4memoFileRead, PathForDisplay(memo->file.name).c_str(), EngineText(IDS_MEMOLAENGE_UNGUELTIG));
         uint32_t n = total - 8;
         out.resize(size_t(n) + 1);
         if (n && (rc = fileReadAll(&memo->file, pos + offset, out.data(), n)) < 0) return rc;
@@ -411,7 +412,7 @@ int memoFileWrite(MemoFile* memo, long* block, const char* data, uint32_t len, s
     EngineFile* f = &memo->file;
     if (!f->isOpen) return engineError(f->ctx, e4parm, L4memoFileWrite);
     if (f->readOnly)
-        return engineError(f->ctx, e4write, L4memoFileWrite, EngineText(IDS_SCHREIBVERSUCH_NURLESE), f->name.c_str());
+        return engineError(f->ctx, e4write, L4memoFileWrite, EngineText(IDS_SCHREIBVERSUCH_NURLESE), PathForDisplay(f->name).c_str());
     // Two processes must never walk the chain and append at once.
     bool lockHere = memo->lockOwner == 0 && f->accessMode == 0;
     if (lockHere) {

@@ -25,7 +25,7 @@ bool IsMemoType(int type, unsigned char version) {
 }
 
 int Corrupt(EngineContext* ctx, const std::string& name, const char* what = EngineText(IDS_DATENBANK_KORRUPT)) {
-    return engineError(ctx, e4data, L4tableOpen, what, name.c_str());
+    return engineError(ctx, e4data, L4tableOpen, what, PathForDisplay(name).c_str());
 }
 
 // The identity of a data file: its full path with the file name upper-cased.
@@ -33,15 +33,15 @@ int FullName(EngineContext* ctx, const std::string& name, const char* ext, bool 
     // A name that does not fit is the caller's input, not a program fault:
     // it must not end the program as a wrong parameter would.
     char buf[kNameMax];
-    if (name.size() >= sizeof buf) return engineError(ctx, e4name, L4tableOpen, EngineText(IDS_DATEINAME_ZU_LANG), name.c_str());
+    if (name.size() >= sizeof buf) return engineError(ctx, e4name, L4tableOpen, EngineText(IDS_DATEINAME_ZU_LANG), PathForDisplay(name).c_str());
     std::strcpy(buf, name.c_str());
     int rc = utilNameExt(buf, sizeof buf, ext, replace);
-    if (rc == e4parm) return engineError(ctx, e4name, L4tableOpen, EngineText(IDS_DATEINAME_ZU_LANG), name.c_str());
-    if (rc < 0) return engineError(ctx, rc, L4tableOpen, name.c_str());
+    if (rc == e4parm) return engineError(ctx, e4name, L4tableOpen, EngineText(IDS_DATEINAME_ZU_LANG), PathForDisplay(name).c_str());
+    if (rc < 0) return engineError(ctx, rc, L4tableOpen, PathForDisplay(name).c_str());
     char full[kNameMax];
     rc = utilNameCurrent(full, sizeof full, buf);
-    if (rc == e4parm) return engineError(ctx, e4name, L4tableOpen, EngineText(IDS_DATEINAME_ZU_LANG), name.c_str());
-    if (rc < 0) return engineError(ctx, rc, L4tableOpen, name.c_str());
+    if (rc == e4parm) return engineError(ctx, e4name, L4tableOpen, EngineText(IDS_DATEINAME_ZU_LANG), PathForDisplay(name).c_str());
+    if (rc < 0) return engineError(ctx, rc, L4tableOpen, PathForDisplay(name).c_str());
     out = full;
     return 0;
 }
@@ -295,7 +295,7 @@ int tableReadCount(TableFile* f) {
         if ((rc = fileReadAll(&f->data, 4, b, 4)) < 0) return rc;
     }
     int32_t count = int32_t(Get32(b));
-    if (count < 0) return engineError(f->ctx, e4data, L4tableGo, EngineText(IDS_DATENBANK_KORRUPT), f->data.name.c_str());
+    if (count < 0) return engineError(f->ctx, e4data, L4tableGo, EngineText(IDS_DATENBANK_KORRUPT), PathForDisplay(f->data.name).c_str());
     f->waitMarked = b[kWaitMarkPos - 4] != 0;
     f->numRecs = count;
     return 0;
@@ -320,13 +320,13 @@ static int CreateProductionIndex(EngineContext* ctx, const std::string& full, co
     ctx->accessMode = 1;
     TableHandle* t = OpenTable(ctx, full);
     ctx->accessMode = savedMode;
-    if (!t) return engineError(ctx, e4create, L4tableCreate, full.c_str());
+    if (!t) return engineError(ctx, e4create, L4tableCreate, PathForDisplay(full).c_str());
     int rc = ctx->tableIndex->createProduction(t, tags) ? 0 : (engineInError(ctx) ? ctx->errorCode : e4create);
     int saved = ctx->errorCode;
     ctx->errorCode = 0;
     tableClose(t);
     ctx->errorCode = saved;
-    if (rc != 0 && !engineInError(ctx)) rc = engineError(ctx, e4create, L4tableCreate, full.c_str());
+    if (rc != 0 && !engineInError(ctx)) rc = engineError(ctx, e4create, L4tableCreate, PathForDisplay(full).c_str());
     return rc;
 }
 
@@ -372,7 +372,7 @@ static TableHandle* OpenTable(EngineContext* ctx, const std::string& full) {
         // In a transaction a table whose close waits for its end has left the
         // context's tables: only a table still open refuses the file.
         if (ctx->singleOpen && (ctx->tranState != kTranActive || engineTableOfFile(ctx, f))) {
-            engineError(ctx, e4instance, L4tableOpen, full.c_str());
+            engineError(ctx, e4instance, L4tableOpen, PathForDisplay(full).c_str());
             return nullptr;
         }
         int mode = ctx->accessMode;
@@ -381,7 +381,7 @@ static TableHandle* OpenTable(EngineContext* ctx, const std::string& full) {
         else if (mode == 2 && f->accessMode == 0) refusal = EngineText(IDS_RESTRIKTIVERES_DATEIHANDLE);
         else if (mode < 0 || mode > 2) refusal = EngineText(IDS_MODUS_UNGUELTIG);
         if (refusal) {
-            engineError(ctx, e4access, L4tableOpen, refusal, full.c_str());
+            engineError(ctx, e4access, L4tableOpen, refusal, PathForDisplay(full).c_str());
             return nullptr;
         }
         return MakeHandle(ctx, f);
@@ -484,7 +484,7 @@ static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, con
     if (!name.empty()) {
         if (FullName(ctx, name, "DBF", false, full) < 0) return nullptr;
         if (engineDataFile(ctx, full)) {
-            engineError(ctx, e4create, L4tableCreate, EngineText(IDS_DATEI_VON_ANDEREM_CLIENT), full.c_str());
+            engineError(ctx, e4create, L4tableCreate, EngineText(IDS_DATEI_VON_ANDEREM_CLIENT), PathForDisplay(full).c_str());
             return nullptr;
         }
     }
@@ -537,16 +537,16 @@ static TableHandle* CreateTable(EngineContext* ctx, const std::string& name, con
         desc.insert(desc.end(), d, d + 32);
     }
     if (count == 0) {
-        engineError(ctx, e4data, L4tableCreate, EngineText(IDS_FELDINHALT_UNGUELTIG), full.c_str());
+        engineError(ctx, e4data, L4tableCreate, EngineText(IDS_FELDINHALT_UNGUELTIG), PathForDisplay(full).c_str());
         return nullptr;
     }
     if (recLen > 65534) {
-        engineError(ctx, e4recordLen, L4tableCreate, name.empty() ? EngineText(IDS_TEMPORAERDATEI_GESCHEITERT) : full.c_str());
+        engineError(ctx, e4recordLen, L4tableCreate, name.empty() ? EngineText(IDS_TEMPORAERDATEI_GESCHEITERT) : PathForDisplay(full).c_str());
         return nullptr;
     }
     if (32L * count > 65500) {
         if (name.empty()) engineError(ctx, e4recordLen, L4tableCreate, EngineText(IDS_ZU_VIELE_FELDER_TEMPORAER));
-        else engineError(ctx, e4create, L4tableCreate, EngineText(IDS_ZU_VIELE_FELDER), full.c_str());
+        else engineError(ctx, e4create, L4tableCreate, EngineText(IDS_ZU_VIELE_FELDER), PathForDisplay(full).c_str());
         return nullptr;
     }
     bool withTags = tags && tags[0].name;

@@ -218,7 +218,7 @@ struct PackSide {
     int Remove() {
         complete = true;
         int rc = fileClose(&file);
-        if (rc == 0 && !RemoveFile(file.name)) rc = engineError(ctx, e4remove, L4tablePack, file.name.c_str());
+        if (rc == 0 && !RemoveFile(file.name)) rc = engineError(ctx, e4remove, L4tablePack, PathForDisplay(file.name).c_str());
         return rc;
     }
     EngineContext* ctx;
@@ -233,12 +233,12 @@ void NoteForeign(EngineContext* ctx, const std::string& path) {
     if (std::find(seen.begin(), seen.end(), path) != seen.end()) return;
     seen.push_back(path);
     int saved = ctx->errorCode;
-    engineError(ctx, e4data, L4tableOpen, EngineText(IDS_KEINE_PACKDATEI), path.c_str());
+    engineError(ctx, e4data, L4tableOpen, EngineText(IDS_KEINE_PACKDATEI), PathForDisplay(path).c_str());
     ctx->errorCode = saved;
 }
 
 int Refuse(EngineContext* ctx, TableFile* f, const char* why) {
-    return engineError(ctx, e4packUnfinished, L4tableOpen, why, f->data.name.c_str());
+    return engineError(ctx, e4packUnfinished, L4tableOpen, why, PathForDisplay(f->data.name).c_str());
 }
 
 // Under the file lock: finishes, drops or keeps the side file; 0 when the
@@ -287,7 +287,7 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
     }
     int crc = fileClose(&side);
     if (rc == 0) rc = crc;
-    if (rc == 0 && drop && !RemoveFile(path)) rc = engineError(ctx, e4remove, L4tableOpen, path.c_str());
+    if (rc == 0 && drop && !RemoveFile(path)) rc = engineError(ctx, e4remove, L4tableOpen, PathForDisplay(path).c_str());
     if (rc == 0 && drop) rc = fileSyncDirectory(ctx, path);
     return rc;
 }
@@ -324,13 +324,13 @@ int PackMarkWait(TableFile* f, int location) {
         // that has the table alone for writing (access mode 1 or 2) holds
         // no byte, but its share mode: the table is in exclusive use.
         const bool exclusive = f->accessMode == 0 && fileWriteDeniedElsewhere(&f->data);
-        if (exclusive && location == L4tableOpen) return engineError(ctx, e4open, L4tableOpen, f->data.name.c_str());
+        if (exclusive && location == L4tableOpen) return engineError(ctx, e4open, L4tableOpen, PathForDisplay(f->data.name).c_str());
         bool atWork = exclusive || (f->fileLockOwner == 0 && f->appendLockOwner == 0 && f->accessMode == 0 &&
                                     fileLockedElsewhere(&f->data, kLockAppend, 1));
         if (exclusive && attempts >= 0 && tries >= std::max(attempts, 1))
-            return engineError(ctx, e4lock, location, f->data.name.c_str());
+            return engineError(ctx, e4lock, location, PathForDisplay(f->data.name).c_str());
         if (!atWork || (attempts >= 0 && tries >= std::max(attempts, 1)))
-            return engineError(ctx, e4packUnfinished, location, EngineText(IDS_PACKEN_BEIM_OEFFNEN), f->data.name.c_str());
+            return engineError(ctx, e4packUnfinished, location, EngineText(IDS_PACKEN_BEIM_OEFFNEN), PathForDisplay(f->data.name).c_str());
         enginePump(ctx->lockDelay);
     }
 }
@@ -502,7 +502,7 @@ int tablePackRepair(EngineContext* ctx, const std::string& name, PackRepairRepor
     const size_t cut = full.find_last_of("./");
     if (cut == std::string::npos || full[cut] != '.') full += ".DBF";
     full = fileResolveName(full);
-    if (FileExists(fileResolveName(PackSideName(full)))) return engineError(ctx, e4packUnfinished, L4tablePack, EngineText(IDS_PACKDATEI_VORHANDEN), full.c_str());
+    if (FileExists(fileResolveName(PackSideName(full)))) return engineError(ctx, e4packUnfinished, L4tablePack, EngineText(IDS_PACKDATEI_VORHANDEN), PathForDisplay(full).c_str());
     // The table alone, as the whole repair needs it.
     EngineFile data;
     const int mode = ctx->accessMode;
@@ -521,7 +521,7 @@ int tablePackRepair(EngineContext* ctx, const std::string& name, PackRepairRepor
     const int64_t length = fileLen(&data);
     if (length < 0) return int(length);
     if (recLen <= 0 || headerLen <= 32 || length < headerLen)
-        return engineError(ctx, e4data, L4tablePack, EngineText(IDS_DATENBANK_KORRUPT), full.c_str());
+        return engineError(ctx, e4data, L4tablePack, EngineText(IDS_DATENBANK_KORRUPT), PathForDisplay(full).c_str());
     std::vector<char> header(static_cast<size_t>(headerLen));
     if ((rc = fileReadAll(&data, 0, header.data(), header.size())) < 0) return rc;
     // The memo fields, from the descriptors.
@@ -633,7 +633,7 @@ int tablePackRepair(EngineContext* ctx, const std::string& name, PackRepairRepor
     }
     if ((rc = fileClose(&data)) < 0) return rc;
     if (std::rename(ToFsName(temp).c_str(), ToFsName(full).c_str()) != 0)
-        return engineError(ctx, e4rename, L4tablePack, temp.c_str(), full.c_str());
+        return engineError(ctx, e4rename, L4tablePack, PathForDisplay(temp).c_str(), PathForDisplay(full).c_str());
     done = true;
     if ((rc = fileSyncDirectory(ctx, full)) < 0) return rc;
     engineLogEntry(ctx, e4data, L4tablePack, EngineText(IDS_PACKEN_REPARIERT), full.c_str());

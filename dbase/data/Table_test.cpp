@@ -379,6 +379,19 @@ TEST_F(TableTest, SingleOpenRefusesASecondOpenInTheContext) {
     EXPECT_TRUE(ctx.dataFiles.empty());
 }
 
+// A path with letters beyond ASCII stands in the box as the user named it:
+// the file system's UTF-8 converted once, to the box's code page.
+TEST_F(TableTest, ThePathOfADamagedFileIsShownOnceConverted) {
+    ASSERT_TRUE(MakeDirs(Path("J\xC3\xBCrgen")));
+    std::string bytes = OneRecordFile();
+    bytes[10] = bytes[11] = 0;
+    Write("J\xC3\xBCrgen/FOUR.DBF", bytes);
+    EXPECT_EQ(tableOpen(&ctx, Path("J\xC3\xBCrgen/FOUR")), nullptr);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].text.find("/J\xFCrgen/FOUR.DBF"), std::string::npos) << Shown()[0].text;
+    EXPECT_EQ(Shown()[0].text.find("\xC3"), std::string::npos);
+}
+
 TEST_F(TableTest, CorruptHeadersGiveMinus200) {
     std::string good = OneRecordFile();
     ctx.errOff = 1;

@@ -2,8 +2,10 @@
 
 #include "dbase/file/EngineFile.h"
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "platform/MessageService.h"
 #include "platform/NumText.h"
+#include "platform/PlatformText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +73,8 @@ void DefaultFatalExit(int) {
 // blank, padded with blanks to 31 characters.
 std::string NumberedLine(const char* label, int width, int number) {
     std::string line = label;
-    line.pop_back();
+    // The label ends in the blank the number takes; a missing text has none.
+    if (!line.empty()) line.pop_back();
     line += Format("%*d", width, number);
     if (line.size() < 31) line.append(31 - line.size(), ' ');
     return line;
@@ -184,6 +187,12 @@ std::string engineErrorBoxText(int code, int location, const char* d1, const cha
         if (text.size() + 2 + std::strlen(d) > 255) break;
         text += "\r\n";
         text += d;
+    }
+    // Without its texts the box would hide why it says so little.
+    if (const char* problem = EngineTextFileProblem(); *problem) {
+        const std::string format = PlatformText(IDS_TEXTDATEI_UNBRAUCHBAR);
+        text += "\r\n";
+        text += format.empty() ? PathForDisplay(problem) : Format(format, PathForDisplay(problem));
     }
     return text;
 }

@@ -55,6 +55,30 @@ TEST_F(EngineTest, BoxTextLinesFollowTheLayout) {
     EXPECT_LE(cut.size(), 255u);
 }
 
+// Without its text file, or with a damaged one, the box still comes up and
+// names the file; the usual file brings the texts back.
+TEST_F(EngineTest, AMissingOrDamagedTextFileIsNamedInTheBox) {
+    struct RestoreTexts {
+        ~RestoreTexts() { ReloadEngineTexts(""); }
+    } restore;
+    Write("kaputt.txt", std::string("\xFF\xFE[\0A\0", 6));
+    for (const std::string& file : {Path("fehlt/strings.txt"), Path("kaputt.txt")}) {
+        SCOPED_TRACE(file);
+        ReloadEngineTexts(file);
+        EXPECT_STREQ(EngineTextFileProblem(), file.c_str());
+        ctx.errorCode = 0;
+        engineError(&ctx, -60, L4fileOpen, "A.DBF");
+        ASSERT_FALSE(Shown().empty());
+        EXPECT_NE(Shown().back().text.find("-60"), std::string::npos) << Shown().back().text;
+        EXPECT_NE(Shown().back().text.find("A.DBF"), std::string::npos);
+        EXPECT_NE(Shown().back().text.find("Die Textdatei " + file + " fehlt oder ist besch\xE4" "digt"), std::string::npos)
+            << Shown().back().text;
+    }
+    ReloadEngineTexts("");
+    EXPECT_STREQ(EngineTextFileProblem(), "");
+    EXPECT_STREQ(EngineText(IDS_DATENBANK_FEHLER), "DATENBANK FEHLER");
+}
+
 TEST_F(EngineTest, UnknownCodesAndLocations) {
     EXPECT_STREQ(engineErrorText(-12345), "Ungültige oder unbekannte Fehlernummer");
     EXPECT_STREQ(engineErrorText(-64), "Dateisuchfehler beim Öffnen einer Datei");

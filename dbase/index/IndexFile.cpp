@@ -18,6 +18,7 @@
 #include "dbase/index/KeyWrite.h"
 #include "dbase/index/TagFile.h"
 #include "dbase/data/Table.h"
+#include "platform/Files.h"
 
 namespace vx {
 namespace {
@@ -80,7 +81,7 @@ bool BlocksSound(IndexFileState* state, int64_t length) {
 }
 
 int NotIndex(EngineContext* ctx, const std::string& name, const char* what = nullptr) {
-    return engineError(ctx, e4index, L4indexOpen, name.c_str(), what);
+    return engineError(ctx, e4index, L4indexOpen, PathForDisplay(name).c_str(), what);
 }
 
 // The full, upper-cased name of an index file.
@@ -132,7 +133,7 @@ int RepairAtOpen(IndexFile* index) {
     IndexFileState* state = index->state;
     EngineContext* ctx = t->ctx;
     TableFile* f = t->file;
-    if (state->file.readOnly || f->data.readOnly) return engineError(ctx, e4index, L4indexOpen, state->name.c_str(), EngineText(IDS_INDEX_UNVOLLSTAENDIG));
+    if (state->file.readOnly || f->data.readOnly) return engineError(ctx, e4index, L4indexOpen, PathForDisplay(state->name).c_str(), EngineText(IDS_INDEX_UNVOLLSTAENDIG));
     bool hadFile = f->fileLockOwner == t->serial;
     // Taking the file lock would give up the record locks the table holds.
     bool holdsOthers = f->appendLockOwner == t->serial;
@@ -154,7 +155,7 @@ int RepairAtOpen(IndexFile* index) {
             rc = indexReindex(index);
         } else {
             IndexUnlock(state, t);
-            rc = engineError(ctx, e4index, L4indexOpen, state->name.c_str(), EngineText(IDS_INDEX_UNVOLLSTAENDIG));
+            rc = engineError(ctx, e4index, L4indexOpen, PathForDisplay(state->name).c_str(), EngineText(IDS_INDEX_UNVOLLSTAENDIG));
         }
     } else if (irc == 0) {
         rc = IndexUnlock(state, t);
@@ -382,7 +383,7 @@ IndexFile* indexFileOpen(TableHandle* t, const char* name, bool rebuild) {
     if (IndexFileState* s = engineIndex(ctx, t->file, full)) {
         for (IndexFile* i : t->indexes)
             if (i->state == s) {
-                engineError(ctx, e4instance, L4indexOpen, full.c_str());
+                engineError(ctx, e4instance, L4indexOpen, PathForDisplay(full).c_str());
                 return nullptr;
             }
         return MakeHandle(t, s, full);
@@ -481,19 +482,19 @@ IndexFile* indexCreate(TableHandle* t, const char* name, const TagInfo* tags) {
         return nullptr;
     }
     if (engineIndex(ctx, t->file, full)) {
-        engineError(ctx, e4name, L4indexCreate, full.c_str());
+        engineError(ctx, e4name, L4indexCreate, PathForDisplay(full).c_str());
         return nullptr;
     }
     // Blocks under 1024 bytes would put the tag headers over one another.
     int size = ctx->indexBlockSize;
     if (size < 1024 || size > 63 * 512) {
-        engineError(ctx, e4tagInfo, L4indexCreate, full.c_str(), EngineText(IDS_BLOCKGROESSE));
+        engineError(ctx, e4tagInfo, L4indexCreate, PathForDisplay(full).c_str(), EngineText(IDS_BLOCKGROESSE));
         return nullptr;
     }
     int count = 0;
     while (tags[count].name) ++count;
     if (count >= 48) {
-        engineError(ctx, e4tagInfo, L4indexCreate, full.c_str());
+        engineError(ctx, e4tagInfo, L4indexCreate, PathForDisplay(full).c_str());
         return nullptr;
     }
     return IndexCreateLow(t, name, full, tags, count, size);
@@ -524,7 +525,7 @@ IndexFile* IndexCreateLow(TableHandle* t, const char* name, const std::string& f
     h[28] = uint8_t(count);
     state->setUnitsInFile(uint32_t(4 + count * units));
     auto refuse = [&](int code, const char* what) -> IndexFile* {
-        engineError(ctx, code, L4indexCreate, full.c_str(), what);
+        engineError(ctx, code, L4indexCreate, PathForDisplay(full).c_str(), what);
         delete state;
         return nullptr;
     };
@@ -590,7 +591,7 @@ IndexFile* IndexCreateLow(TableHandle* t, const char* name, const std::string& f
     IndexFile* index = MakeHandle(t, state, full);
     for (size_t i = 0; i < index->tags.size(); ++i) index->tags[i]->uniqueCode = tags[i].unique;
     rc = indexReindex(index);
-    if (rc == 50) rc = engineError(ctx, e4lock, L4indexCreate, full.c_str());
+    if (rc == 50) rc = engineError(ctx, e4lock, L4indexCreate, PathForDisplay(full).c_str());
     if (rc == 0 && !name) {
         TableFile* f = t->file;
         f->headerFlags |= 1;
@@ -664,7 +665,7 @@ int indexFileFlush(IndexFileState* state, bool clearMark) {
 
 int IndexMarkChanging(IndexFileState* state) {
     if (state->damaged)
-        return engineError(state->ctx, e4index, L4IndexLock, state->name.c_str(), EngineText(IDS_INDEX_UNVOLLSTAENDIG));
+        return engineError(state->ctx, e4index, L4IndexLock, PathForDisplay(state->name).c_str(), EngineText(IDS_INDEX_UNVOLLSTAENDIG));
     if (state->changing) return 0;
     unsigned char mark = 1;
     int rc = fileWrite(&state->file, kIndexChangingByte, &mark, 1);
@@ -805,7 +806,7 @@ int indexClose(IndexFile* index) {
     if (!index) return engineError(nullptr, e4parmNull, L4indexClose);
     EngineContext* ctx = index->ctx;
     TableHandle* t = index->table;
-    if (ctx->tranState == kTranActive) return engineError(ctx, e4trans, L4indexClose, index->name.c_str());
+    if (ctx->tranState == kTranActive) return engineError(ctx, e4trans, L4indexClose, PathForDisplay(index->name).c_str());
     int result = 0;
     if (index->openForUpdate && t->recordChanged) result = tableUpdateRecord(t, false);
     for (auto& th : index->tags)

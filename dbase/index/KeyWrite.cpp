@@ -15,6 +15,7 @@
 #include "dbase/data/TransactionLog.h"
 #include "dbase/index/TagFile.h"
 #include "dbase/data/Table.h"
+#include "platform/Files.h"
 
 namespace vx {
 namespace {
@@ -344,7 +345,7 @@ int tagAdd(TagFile* tag, const void* key, long recNo, int uniqueCode) {
     if (uniqueCode != 0 && rc == 0) {
         Settle(tag);
         if (uniqueCode == e4unique)
-            return engineError(tag->ctx, e4unique, L4tagAdd, tag->name.c_str(), tag->index->name.c_str());
+            return engineError(tag->ctx, e4unique, L4tagAdd, tag->name.c_str(), PathForDisplay(tag->index->name).c_str());
         return uniqueCode == r4unique ? r4unique : r4uniqueContinue;
     }
     if ((rc = MarkChanged(tag)) < 0) {

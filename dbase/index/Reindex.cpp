@@ -16,6 +16,7 @@
 #include "dbase/index/TagFile.h"
 #include "dbase/index/Sort.h"
 #include "dbase/data/Table.h"
+#include "platform/Files.h"
 
 namespace vx {
 namespace {
@@ -124,7 +125,7 @@ int BuildTag(TableHandle* t, TagHandle* th, Builder& out, std::vector<char>& rea
         if (tag->unique && havePrevious &&
             tag->Compare(previous.data(), sortedKey, size_t(tag->keyLen)) == 0) {
             if (th->uniqueCode == e4unique)
-                return engineError(ctx, e4unique, L4indexReindex, tag->name.c_str(), tag->index->name.c_str());
+                return engineError(ctx, e4unique, L4indexReindex, tag->name.c_str(), PathForDisplay(tag->index->name).c_str());
             if (th->uniqueCode == r4unique) return r4unique;
             continue;
         }
@@ -243,11 +244,11 @@ int indexReindex(IndexFile* index) {
         if (type == 'n') type = 'N';
         int keyLen = exprKeyLen(*tag->expr);
         if (keyLen <= 0 || !TagChooseFunctions(tag.get(), type))
-            return engineError(ctx, e4index, L4indexReindex, tag->name.c_str(), state->name.c_str());
+            return engineError(ctx, e4index, L4indexReindex, tag->name.c_str(), PathForDisplay(state->name).c_str());
         tag->keyLen = keyLen;
         tag->groupLen = (keyLen + 7) / 4 * 4;
         tag->keysMax = (bs - 12) / tag->groupLen;
-        if (tag->keysMax < 3) return engineError(ctx, e4tagInfo, L4indexReindex, tag->name.c_str(), state->name.c_str());
+        if (tag->keysMax < 3) return engineError(ctx, e4tagInfo, L4indexReindex, tag->name.c_str(), PathForDisplay(state->name).c_str());
         tag->filterFlag = 0;
     }
     int count = int(state->tags.size());

@@ -5,6 +5,7 @@
 
 #include "dbase/util/Collate.h"
 #include "dbase/file/EngineContext.h"
+#include "platform/Files.h"
 
 namespace vx {
 namespace {
@@ -172,7 +173,7 @@ int64_t Fill(SortContext* s, SortSpool* sp) {
     int64_t got = fileRead(&s->file, sp->filePos, sp->buffer, want);
     if (got < 0) return got;
     if (got % s->entryLen != 0)
-        return engineError(s->ctx, e4read, L4sortGet, s->file.name.c_str());
+        return engineError(s->ctx, e4read, L4sortGet, PathForDisplay(s->file.name).c_str());
     sp->len = size_t(got);
     sp->filePos += got;
     if (sp->filePos >= sp->fileEnd || got == 0) sp->filePos = -1;

@@ -8,6 +8,7 @@
 
 #include "dbase/file/EngineContext.h"
 #include "dbase/data/Table.h"
+#include "platform/Files.h"
 
 namespace vx {
 namespace {
@@ -100,7 +101,7 @@ int TagDamaged(TagFile* tag) {
         tag->index->changeSeen = true;
         return e4index;
     }
-    return engineError(tag->ctx, e4index, L4TagDown, tag->name.c_str(), tag->index->name.c_str());
+    return engineError(tag->ctx, e4index, L4TagDown, tag->name.c_str(), PathForDisplay(tag->index->name).c_str());
 }
 
 TagFile::~TagFile() {

@@ -6,6 +6,7 @@
 #include "dbase/file/FileName.h"
 #include "dbase/index/KeyWrite.h"
 #include "dbase/data/Table.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -148,7 +149,7 @@ int TransactionState::Append(int16_t type, TableHandle* t, const std::vector<uns
     if (rc == 0 && flush) rc = fileFlush(&file_);
     if (rc != 0) {
         ctx_->errorCode = 0;
-        return engineError(ctx_, e4tranAppend, L4engineLogOpen, file_.name.c_str());
+        return engineError(ctx_, e4tranAppend, L4engineLogOpen, PathForDisplay(file_.name).c_str());
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "dbase/util/Convert.h"
 #include "dbase/index/KeyWrite.h"
 #include "dbase/data/Table.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -246,7 +247,7 @@ int TransactionState::Recover(const std::vector<Entry>& entries, int64_t validEn
             continue;
         }
         rc = indexReindex(index);
-        if (rc > 0) rc = engineError(ctx_, e4rollback, L4engineTranRollback, EngineText(IDS_DATENBANK_KORRUPT), name.c_str());
+        if (rc > 0) rc = engineError(ctx_, e4rollback, L4engineTranRollback, EngineText(IDS_DATENBANK_KORRUPT), PathForDisplay(name).c_str());
     }
     ctx_->errOpen = savedErrOpen;
     ctx_->singleOpen = savedSingle;
@@ -286,7 +287,7 @@ int TransactionState::RecoverDead(bool alone) {
     int64_t validEnd = 0;
     int rc = ReadForward(entries, &validEnd);
     if (rc < 0) return rc;
-    if (entries.empty()) return alone ? engineError(ctx_, e4tranFail, L4engineLogOpen, EngineText(IDS_TRANSAKTIONSDATEI_WIEDERHERSTELLEN), file_.name.c_str()) : 0;
+    if (entries.empty()) return alone ? engineError(ctx_, e4tranFail, L4engineLogOpen, EngineText(IDS_TRANSAKTIONSDATEI_WIEDERHERSTELLEN), PathForDisplay(file_.name).c_str()) : 0;
     return Recover(entries, validEnd, alone);
 }
 
@@ -305,7 +306,7 @@ int TransactionState::CheckConsistency() {
     unsigned char first[32];
     if (len < 32 || fileReadAll(&file_, 0, first, 32) < 0 || Get32(first) != 32) {
         ctx_->errorCode = 0;
-        return engineError(ctx_, e4read, L4engineLogOpen, file_.name.c_str());
+        return engineError(ctx_, e4read, L4engineLogOpen, PathForDisplay(file_.name).c_str());
     }
     if (logHeaderDecode(first + 4).type == kLogBackup)
         return engineError(ctx_, e4tranFail, L4engineLogOpen,

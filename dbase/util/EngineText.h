@@ -1,6 +1,8 @@
 // String ids of the table engine's texts, in "resources/dbase".
 #pragma once
 
+#include <string>
+
 namespace vx {
 
 enum EngineString : unsigned {
@@ -73,5 +75,13 @@ inline constexpr unsigned kEngineErrorTextBase = 10000;
 // tools and the tests all find the engine's texts without loading anything.
 // "" for an unknown id; the pointer stays valid while the process runs.
 const char* EngineText(unsigned id);
+
+// The path of the engine's text file when it could not be read or lacks a
+// text of the error box, "" when it is sound.
+const char* EngineTextFileProblem();
+
+// Reads the texts again from path ("" the usual file), for tests; texts
+// handed out before then change.
+void ReloadEngineTexts(const std::string& path);
 
 } // namespace vx

@@ -35,7 +35,8 @@ int RunPrint(ReportJob& job, const PrintEntry& e) {
     if (e.defineVariables) e.defineVariables(job);
 
     if (e.designer && job.DefineLayout(e.layoutFile) < 0)
-        vx::ShowMessage("Error by calling LlDefineLayout", vx::MB_OK | vx::MB_ICONEXCLAMATION);
+        vx::ShowMessage(vx::Format(vx::PlatformText(vx::IDS_LAYOUT_DESIGNER_FEHLER), vx::PathForDisplay(e.layoutFile)),
+                        vx::MB_OK | vx::MB_ICONEXCLAMATION);
     // The printer named for this print only; the user's own set-up comes back afterwards.
     struct OwnPrinterFile {
         std::string layout, path, bytes;

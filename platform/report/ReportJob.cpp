@@ -153,7 +153,7 @@ int ReportJob::Fail(int status, std::string message) {
 }
 
 int ReportJob::DefineLayout(const std::string& layoutFile) {
-    ShowMessage(Format(PlatformText(IDS_KEIN_LAYOUT_DESIGNER), layoutFile),
+    ShowMessage(Format(PlatformText(IDS_KEIN_LAYOUT_DESIGNER), PathForDisplay(layoutFile)),
                 MB_OK | MB_ICONINFORMATION);
     designer_ = true;
     return kOk;

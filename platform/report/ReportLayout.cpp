@@ -524,7 +524,8 @@ bool ReadLayout(const std::string& path, Layout& out, std::string& error) {
         error = Format(PlatformText(IDS_DRUCKVORLAGE_NICHT_LESBAR), PathForDisplay(path));
         return false;
     }
-    return ParseLayout(text, path, out, error);
+    // The name only ever stands in a message.
+    return ParseLayout(text, PathForDisplay(path), out, error);
 }
 
 } // namespace vx::report

@@ -176,6 +176,12 @@ TEST(ReportLayout, MissingAndUnreadableFiles) {
     ASSERT_TRUE(WriteFileAtomic(dir.File("gut.lst"), "[Layout]\r\nxOffset=1\r\n"));
     EXPECT_TRUE(ReadLayout(dir.File("gut.lst"), l, error)) << error;
     EXPECT_EQ(l.xOffsetUm, 1);
+
+    // A faulty layout in a folder with an umlaut: the path converted once for the message.
+    ASSERT_TRUE(WriteFileAtomic(dir.File("J\xC3\xBCrgen.lst"), "[Layout]\r\nWidth=abc\r\n"));
+    EXPECT_FALSE(ReadLayout(dir.File("J\xC3\xBCrgen.lst"), l, error));
+    EXPECT_NE(error.find("J\xFCrgen.lst"), std::string::npos) << error;
+    EXPECT_EQ(error.find("\xC3"), std::string::npos) << error;
 }
 
 // The form settings' rewrite: a backup without the last character of the

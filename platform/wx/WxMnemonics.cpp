@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
@@ -14,6 +15,7 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <dlfcn.h>
@@ -58,6 +60,23 @@ void Notify(wxWindow* control, wxEventType type, int state) {
     control->GetEventHandler()->ProcessEvent(event);
 }
 
+#ifdef __WXGTK__
+// The toolkit's functions, found at run time as the menu bar's are.
+template <typename Fn>
+Fn GtkFunction(const char* name) {
+    return reinterpret_cast<Fn>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// The label's own letter: the control after it takes the keyboard; true
+// ends the toolkit's own search.
+int OnLabelLetter(GtkWidget*, int, void* data) {
+    wxWindow* target = ControlAfterLabel(static_cast<wxWindow*>(data));
+    if (!target) return 0;
+    target->SetFocus();
+    return 1;
+}
+#endif
+
 class MnemonicRule : public wxEventFilter {
 public:
     int FilterEvent(wxEvent& event) override {
@@ -69,8 +88,10 @@ public:
             if (static_cast<wxActivateEvent&>(event).GetActive()) KeepKeyboardInForm(frame);
             else NoteKeyboardControl(frame);
         }
-        if (type == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+        if (type == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown()) {
             TakeKeyboardFromDisabled(wxDynamicCast(event.GetEventObject(), wxTopLevelWindow));
+            if (auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog)) LeadLabelsToControls(dialog);
+        }
         if (type == wxEVT_DESTROY) OnWindowGone(static_cast<wxWindowDestroyEvent&>(event));
         if (type == wxEVT_SET_FOCUS) OnFocus(wxDynamicCast(event.GetEventObject(), wxWindow));
         if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
@@ -247,6 +268,40 @@ bool FollowMnemonic(wxWindow* top, wxChar letter) {
         return true;
     }
     return false;
+}
+
+wxWindow* ControlAfterLabel(wxWindow* label) {
+    wxWindow* top = label ? wxGetTopLevelParent(label) : nullptr;
+    if (!top) return nullptr;
+    std::vector<wxWindow*> order;
+    CollectInTabOrder(top, order);
+    auto at = std::find(order.begin(), order.end(), label);
+    if (at == order.end()) return nullptr;
+    for (++at; at != order.end(); ++at)
+        if (ShownWithin(*at, top) && (*at)->IsEnabled() && TakesFocus(*at)) return *at;
+    return nullptr;
+}
+
+void LeadLabelsToControls(wxWindow* top) {
+#ifdef __WXGTK__
+    using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
+    using GetData = void* (*)(void*, const char*);
+    using SetData = void (*)(void*, const char*, void*);
+    static const auto connect = GtkFunction<Connect>("g_signal_connect_data");
+    static const auto getData = GtkFunction<GetData>("g_object_get_data");
+    static const auto setData = GtkFunction<SetData>("g_object_set_data");
+    if (!top || !connect || !getData || !setData) return;
+    std::vector<wxWindow*> order;
+    CollectInTabOrder(top, order);
+    for (wxWindow* w : order) {
+        if (!wxDynamicCast(w, wxStaticText) || !MnemonicOf(w->GetLabel()) || !w->m_widget) continue;
+        if (getData(w->m_widget, "vx-label-leads")) continue;
+        connect(w->m_widget, "mnemonic-activate", reinterpret_cast<void (*)()>(&OnLabelLetter), w, nullptr, 0);
+        setData(w->m_widget, "vx-label-leads", w);
+    }
+#else
+    (void)top;
+#endif
 }
 
 wxString LabelOf(wxWindow* control) {

@@ -20,6 +20,16 @@ wxChar MnemonicOf(const wxString& label);
 // control has the letter.
 bool FollowMnemonic(wxWindow* top, wxChar letter);
 
+// The control a label's letter leads to: the next shown, enabled control
+// after it in tab order that takes the keyboard; nullptr without one.
+wxWindow* ControlAfterLabel(wxWindow* label);
+
+// Lets the toolkit's own letter of every label inside top lead to the
+// control after it (the toolkit would look for it among the label's
+// containers and miss a composite control such as a combo box). Each label
+// is tied once; a dialog does this when it is shown.
+void LeadLabelsToControls(wxWindow* top);
+
 // The text of the label that leads to control (the label before it in tab
 // order), without its "&" and closing colon; "" without one.
 wxString LabelOf(wxWindow* control);

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/NumText.h"
 #include "platform/StringTable.h"
+#include "platform/wx/WxMnemonics.h"
 #include "platform/wx/WxText.h"
 #include "values/Directories.h"
 #include "velmora/shared/CAboutDlg.h"
@@ -136,7 +137,11 @@ wxDocTemplate* CreateProgramTemplate(wxDocManager* manager, wxClassInfo* documen
 
 wxString ProgramFrameTitle() { return vx::ToWx(TemplateParts()[0]); }
 
-void CProgramApp::StartProgram() { ::StartProgram(*this, cmdLine_, testCloseVariable_); }
+void CProgramApp::StartProgram() {
+    // The dialogs before the main window (the user's firm data) already follow their letters.
+    vx::InstallMnemonicRule();
+    ::StartProgram(*this, cmdLine_, testCloseVariable_);
+}
 
 void CProgramApp::OpenRevimod() { revimod_.Open(vx::JoinPath(GetProgramDir(), "librevimod.so")); }
 

@@ -282,7 +282,7 @@ bool CWrzKatalog::IsReadable() const {
 }
 
 std::string CWrzKatalog::UnreadableMessage() const {
-    return vx::Format(vx::LoadString(IDS_KATALOG_FEHLT), kHstName, kWrzName, vx::DirName(hstPath_).c_str());
+    return vx::Format(vx::LoadString(IDS_KATALOG_FEHLT), kHstName, kWrzName, vx::PathForDisplay(vx::DirName(hstPath_)).c_str());
 }
 
 bool CWrzKatalog::FuelOfPosition(int position, int& fuel, int& condensing) {

@@ -369,6 +369,12 @@ TEST_F(CatalogueTest, MissingFilesGiveEmptyListsWithoutMessages) {
     EXPECT_EQ(k.LoadEntry(e, off), CWrzKatalog::kNotLoaded);
     EXPECT_TRUE(msgs.service.shown.empty());
     EXPECT_EQ(k.HstPath(), dir_ + "/fehlt/velmora.hst");
+
+    // The folder named in the message reads as the user named it.
+    CWrzKatalog umlaut(dir_ + "/J\xC3\xBCrgen");
+    const std::string text = umlaut.UnreadableMessage();
+    EXPECT_NE(text.find("/J\xFCrgen"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xC3"), std::string::npos) << text;
 }
 
 TEST_F(CatalogueTest, FileNamesAndLongLines) {
