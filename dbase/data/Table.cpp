@@ -128,11 +128,7 @@ namespace {
 
 // At a shared open: only when the append lock is free at once.
 int AdoptStrandedUnlocked(TableFile* f) {
-    EngineContext* ctx = f->ctx;
-    int attempts = ctx->lockAttempts;
-    ctx->lockAttempts = 1;
-    int rc = fileLock(&f->data, kLockAppend, 1);
-    ctx->lockAttempts = attempts;
+    int rc = fileLockOnce(&f->data, kLockAppend, 1);
     if (rc != 0) return rc < 0 ? rc : 0;
     rc = tableReadCount(f);
     if (rc == 0) rc = AdoptStranded(f);

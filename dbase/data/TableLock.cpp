@@ -138,9 +138,7 @@ int LockWholeFile(TableHandle* t) {
     bool marked = false;
     int rc = 0;
     for (int round = 1;; ++round) {
-        ctx->lockAttempts = 1;
-        rc = fileLock(&f->data, kLockFileStart, kLockFileLen);
-        ctx->lockAttempts = attempts;
+        rc = fileLockOnce(&f->data, kLockFileStart, kLockFileLen);
         if (rc == r4locked && !marked && (attempts < 0 || attempts > round)) {
             int mrc = tableWaitMark(t, &marked);
             if (mrc < 0) rc = mrc;
@@ -158,12 +156,8 @@ int tableWaitMark(TableHandle* t, bool* marked) {
     *marked = false;
     TableFile* f = t->file;
     if (f->accessMode != 0 || f->data.readOnly) return 0;
-    EngineContext* ctx = t->ctx;
     // Only one user marks at a time; the others wait as they did.
-    int attempts = ctx->lockAttempts;
-    ctx->lockAttempts = 1;
-    int rc = fileLock(&f->data, kLockWaiting, 1);
-    ctx->lockAttempts = attempts;
+    int rc = fileLockOnce(&f->data, kLockWaiting, 1);
     if (rc != 0) return rc < 0 ? rc : 0;
     const unsigned char mark = 1;
     if ((rc = fileWrite(&f->data, kWaitMarkPos, &mark, 1)) < 0) {
@@ -279,9 +273,7 @@ int tableLockAppend(TableHandle* t) {
     const bool holdsNothing = HoldsNothing(ctx);
     const int attempts = ctx->lockAttempts;
     for (int round = 1;; ++round) {
-        ctx->lockAttempts = 1;
-        rc = fileLock(&f->data, kLockAppend, 1);
-        ctx->lockAttempts = attempts;
+        rc = fileLockOnce(&f->data, kLockAppend, 1);
         if (rc == 0) {
             f->appendLockOwner = t->serial;
             // Others may have appended before we got the lock; from now on

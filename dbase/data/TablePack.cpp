@@ -250,10 +250,7 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
     const bool marked = tableHead[kPackMarkPos] == kPackMark;
     if (!FileExists(path)) return marked ? Refuse(ctx, f, EngineText(IDS_PACKDATEI_FEHLT)) : 0;
     EngineFile side;
-    int savedOpen = ctx->errOpen;
-    ctx->errOpen = 1;
-    rc = fileOpen(&side, ctx, path);
-    ctx->errOpen = savedOpen;
+    rc = fileOpenQuiet(&side, ctx, path);
     if (rc != 0) return rc < 0 ? rc : e4open;
     size_t size = size_t(std::max(ctx->packBufferSize, 1024));
     std::vector<char> buf(size);
@@ -297,10 +294,7 @@ int PackRecoverLocked(EngineContext* ctx, TableFile* f, const std::string& path)
 // table's file lock.
 int SideFileOurs(EngineContext* ctx, const std::string& path) {
     EngineFile side;
-    int savedOpen = ctx->errOpen;
-    ctx->errOpen = 1;
-    int rc = fileOpen(&side, ctx, path);
-    ctx->errOpen = savedOpen;
+    int rc = fileOpenQuiet(&side, ctx, path);
     if (rc != 0) return rc < 0 ? rc : e4open;
     char magic[sizeof kPackMagic];
     int64_t got = fileRead(&side, 0, magic, sizeof magic);

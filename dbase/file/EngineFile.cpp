@@ -158,6 +158,14 @@ void setFileSystemCalls(FileSystemCalls* calls) { g_calls = calls ? calls : &g_s
 
 std::string fileResolveName(const std::string& name) { return ResolveNoCase(NormalizeSlashes(name)); }
 
+int fileOpenQuiet(EngineFile* file, EngineContext* ctx, const std::string& name) {
+    int savedOpen = ctx->errOpen;
+    ctx->errOpen = 1;
+    int rc = fileOpen(file, ctx, name);
+    ctx->errOpen = savedOpen;
+    return rc;
+}
+
 int fileOpen(EngineFile* file, EngineContext* ctx, const std::string& name) {
     if (!file || !ctx) return engineError(ctx, e4parm, L4fileOpen);
     if (!ctx->initialised) return engineNotStarted(ctx, L4fileOpen);
@@ -387,6 +395,11 @@ int fileLock(EngineFile* file, int64_t start, int64_t len) {
 int fileLockWait(EngineFile* file, int64_t start, int64_t len) {
     if (!file) return e4parmNull;
     return LockLoop(file, start, len, -1);
+}
+
+int fileLockOnce(EngineFile* file, int64_t start, int64_t len) {
+    if (!file) return e4parmNull;
+    return LockLoop(file, start, len, 1);
 }
 
 bool fileLockedElsewhere(const EngineFile* file, int64_t start, int64_t len) {

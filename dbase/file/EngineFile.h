@@ -61,6 +61,9 @@ void setFileSystemCalls(FileSystemCalls* calls);
 std::string fileResolveName(const std::string& name);
 
 int fileOpen(EngineFile* file, EngineContext* ctx, const std::string& name);
+// Opens without the error box for a file that is not there or not to be had;
+// the caller decides what that means.
+int fileOpenQuiet(EngineFile* file, EngineContext* ctx, const std::string& name);
 int fileCreate(EngineFile* file, EngineContext* ctx, const std::string& name);
 int fileClose(EngineFile* file);
 int64_t fileRead(EngineFile* file, int64_t pos, void* buf, size_t len);
@@ -82,6 +85,9 @@ int fileReadError(EngineFile* file, int64_t pos, size_t len, const char* routine
 int fileLock(EngineFile* file, int64_t start, int64_t len);
 // Waits for ever, whatever the context's attempts say.
 int fileLockWait(EngineFile* file, int64_t start, int64_t len);
+// One try, whatever the context's lock attempts: for locks the caller waits
+// for in its own way.
+int fileLockOnce(EngineFile* file, int64_t start, int64_t len);
 int fileUnlock(EngineFile* file, int64_t start, int64_t len);
 // fileUnlock, and with it, in the same call, the bytes from `from` up to
 // start, which the caller locked without this file's list.

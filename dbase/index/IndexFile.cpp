@@ -352,11 +352,7 @@ int TrimTail(IndexFileState* state) {
     int64_t length = fileLen(&state->file);
     if (length < 0) return int(length);
     if (length <= int64_t(state->unitsInFile()) * 512) return 0;
-    EngineContext* ctx = state->ctx;
-    int attempts = ctx->lockAttempts;
-    ctx->lockAttempts = 1;
-    int rc = fileLock(&state->file, kIndexLockPos, 1);
-    ctx->lockAttempts = attempts;
+    int rc = fileLockOnce(&state->file, kIndexLockPos, 1);
     if (rc != 0) return rc < 0 ? rc : 0;
     unsigned char h[kIndexHeaderLen];
     rc = fileReadAll(&state->file, 0, h, sizeof h);
@@ -677,10 +673,7 @@ int IndexMarkChanging(IndexFileState* state) {
 
 int indexFileMarkChanging(EngineContext* ctx, const std::string& path) {
     EngineFile index;
-    int savedOpen = ctx->errOpen;
-    ctx->errOpen = 1;
-    int rc = fileOpen(&index, ctx, path);
-    ctx->errOpen = savedOpen;
+    int rc = fileOpenQuiet(&index, ctx, path);
     if (rc != 0) return rc < 0 ? rc : e4open;
     const unsigned char mark = 1;
     rc = fileWrite(&index, kIndexChangingByte, &mark, 1);
